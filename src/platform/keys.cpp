@@ -1,0 +1,87 @@
+#include "platform/keys.h"
+
+#include <array>
+#include <charconv>
+#include <string>
+
+namespace {
+
+// The rows of the keyboard give the Alt scan codes: Q to P from 16, A to L from 30, Z to
+// M from 44.
+struct AltRow {
+  std::string_view letters;
+  uint8_t firstScan;
+};
+constexpr std::array<AltRow, 3> AltRows{{{"qwertyuiop", 16}, {"asdfghjkl", 30}, {"zxcvbnm", 44}}};
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::optional<int> FunctionNumber(std::string_view digits) {
+  int n = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+  if (error != std::errc() || end != digits.data() + digits.size() || n < 1 || n > 10) {
+    return std::nullopt;
+  }
+  return n;
+}
+
+struct NamedKey {
+  std::string_view name;
+  Keystroke key;
+};
+constexpr std::array<NamedKey, 9> NamedKeys{{
+    {"enter", {EnterChar, 0}},
+    {"esc", {EscapeChar, 0}},
+    {"tab", {TabChar, 0}},
+    {"backspace", {BackspaceChar, 0}},
+    {"space", {SpaceChar, 0}},
+    {"up", {0, UpScan}},
+    {"down", {0, DownScan}},
+    {"left", {0, LeftScan}},
+    {"right", {0, RightScan}},
+}};
+
+}  // namespace
+
+std::optional<Keystroke> AltLetter(char letter) {
+  const char lower = Lower(letter);
+  for (const AltRow& row : AltRows) {
+    const size_t at = row.letters.find(lower);
+    if (at != std::string_view::npos) {
+      return Keystroke{0, static_cast<uint8_t>(row.firstScan + at)};
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<Keystroke> CtrlLetter(char letter) {
+  const char lower = Lower(letter);
+  if (lower < 'a' || lower > 'z') return std::nullopt;
+  return Keystroke{static_cast<uint8_t>(lower - 'a' + 1), 0};
+}
+
+std::optional<Keystroke> KeyByName(std::string_view name) {
+  if (name.size() == 1) {
+    const auto c = static_cast<unsigned char>(name[0]);
+    if (c > 32 && c < 127) return Keystroke{c, 0};
+    return std::nullopt;
+  }
+  for (const NamedKey& named : NamedKeys) {
+    if (named.name == name) return named.key;
+  }
+  if (name.starts_with("alt+f") && name.size() > 5) {
+    if (auto n = FunctionNumber(name.substr(5))) return AltFunctionKey(*n);
+  }
+  if (name.starts_with("alt+") && name.size() == 5) {
+    const char letter = name[4];
+    if (letter >= 'a' && letter <= 'z') return AltLetter(letter);
+  }
+  if (name.starts_with("ctrl+") && name.size() == 6) {
+    const char letter = name[5];
+    if (letter >= 'a' && letter <= 'z') return CtrlLetter(letter);
+  }
+  if (name.starts_with("f") && name.size() > 1) {
+    if (auto n = FunctionNumber(name.substr(1))) return FunctionKey(*n);
+  }
+  return std::nullopt;
+}

@@ -1,0 +1,47 @@
+// DOS text files with a pending error on each file.
+//
+// The first failed operation on a file leaves an error pending on that file alone; while
+// it is pending every later read and write of that file does nothing (ReadChar gives 26,
+// ReadLine an empty text, the tests true) until IOResult reads and clears it, or until
+// Assign, Reset or Rewrite begin the file afresh. A write error surfaces at the latest on
+// Close. A byte 26 ends a file for reading. Line ends are written as CR LF; reading takes
+// CR LF, a lone CR or a lone LF as a line end. Reset opens plain files only (never a FIFO or
+// a device, which could block or never end); Rewrite also writes to a character device.
+// Bytes pass through a buffer, not a host call each.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+struct TextFileState;
+
+struct TextFile {
+  TextFile();
+  ~TextFile();
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+  std::unique_ptr<TextFileState> state;
+};
+
+void Assign(TextFile& file, std::string_view dosPath);
+void Reset(TextFile& file);    // opens for reading
+void Rewrite(TextFile& file);  // creates anew, replacing an old file of that name
+void Close(TextFile& file);
+uint16_t IOResult(TextFile& file);  // the pending DOS error, then none
+
+void Write(TextFile& file, std::string_view text);
+void WriteField(TextFile& file, std::string_view text, int width);  // right-aligned in width
+void WriteLn(TextFile& file);
+
+uint8_t ReadChar(TextFile& file);  // 26 at the end of the file
+// The rest of the current line, or its first maxChars characters; the line end is not read.
+std::string ReadLine(TextFile& file, int maxChars = 255);
+void ReadLn(TextFile& file);  // skips to the start of the next line
+bool Eoln(TextFile& file);    // at a line end or the end of the file
+bool Eof(TextFile& file);
+// The same tests after skipping the bytes of value 32 or less that come first; SeekEoln
+// stops at a line end rather than skip it.
+bool SeekEoln(TextFile& file);
+bool SeekEof(TextFile& file);
