@@ -1,0 +1,64 @@
+#include "reports/file_check.h"
+
+#include <cstdint>
+
+#include "platform/clock.h"
+#include "platform/dosfs.h"
+#include "platform/graphics.h"
+#include "platform/keyboard.h"
+#include "platform/speaker.h"
+#include "toolkit/edit_line.h"
+#include "toolkit/kit.h"
+#include "toolkit/program_state.h"
+
+namespace {
+
+constexpr uint16_t BeepHz = 1000;
+constexpr uint32_t BeepMs = 100;
+constexpr int16_t NameLength = 35;
+
+void ShowOpenError() {
+  const SavedRegion panel = SaveRegion(215, 180, 425, 220);
+  FillBox(215, 180, 210, 40, 2, 0);
+  BevelFrame(215, 180, 210, 40, 1);
+  BevelFrame(220, 185, 200, 30, 0);
+  BevelFrame(221, 186, 198, 28, 0);
+  SetColor(0);
+  OutTextXY(239, 196, "Error Opening File !");
+  SetColor(14);
+  OutTextXY(240, 197, "Error Opening File !");
+  SelectedFile = " ";
+  Sound(BeepHz);
+  Delay(BeepMs);
+  NoSound();
+  ReadKey();
+  RestoreRegion(215, 180, panel);
+}
+
+}  // namespace
+
+void AskFileName(int top) {
+  DialogRegion = SaveRegion(160, top, 601, top + 91);
+  ShadowPanel(160, top, 330, 80, 5, 0);
+  SetColor(15);
+  OutTextXY(180, top + 15, "FILENAME");
+  LabelField(180, top + 30, 290, 16, "");
+  SelectedFile = EditLine(185, top + 35, NameLength, 0);
+  SetColor(15);
+  if (CheckFile(SelectedFile)) CenterText("File opened.", top + 60);
+  RestoreRegion(160, top, DialogRegion);
+}
+
+bool CheckFile(std::string_view name) {
+  bool found = false;
+  SearchRec search;
+  if (name.find_first_of("*?") == std::string_view::npos) {
+    found = FindFirst(name, DirectoryAttr | ArchiveAttr, search) == DosOk;
+  }
+  if (!found) {
+    ShowOpenError();
+    return false;
+  }
+  FileSize = static_cast<int64_t>(search.found.size);
+  return true;
+}

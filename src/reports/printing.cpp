@@ -1,0 +1,88 @@
+#include "reports/printing.h"
+
+#include <string>
+
+#include "platform/graphics.h"
+#include "platform/keyboard.h"
+#include "platform/printer.h"
+#include "toolkit/kit.h"
+#include "toolkit/program_state.h"
+
+namespace {
+
+struct PrinterPanel {
+  std::string_view icon;
+  int iconX;
+  std::string_view message;
+  uint8_t colour;
+};
+
+constexpr PrinterPanel OnlinePanel{"?", 233, "Is printer online ?", 6};
+constexpr PrinterPanel NotReadyPanel{"!", 235, "Printer not ready !", 4};
+
+constexpr int HeadingWidth = 44;
+
+void Disc(int x, int y, uint8_t colour) {
+  SetFillStyle(SolidFill, colour);
+  SetColor(colour);
+  PieSlice(x, y, 0, 360, 18);
+}
+
+// Any key closes the panel: the question cannot cancel the printout.
+void ShowPanel(const PrinterPanel& panel) {
+  const SavedRegion region = SaveRegion(200, 180, 451, 251);
+  FillBox(200, 180, 250, 70, panel.colour, 0);
+  BevelFrame(200, 180, 250, 70, 1);
+  BevelFrame(201, 181, 248, 68, 1);
+  BevelFrame(204, 184, 242, 62, 0);
+  // The black disc shows as a one-pixel shadow below and to the right of the green one.
+  Disc(239, 217, 0);
+  Disc(238, 216, 10);
+  SetTextStyle(GothicFont, 0, 0);
+  SetColor(0);
+  OutTextXY(panel.iconX + 1, 195, panel.icon);
+  SetColor(12);
+  OutTextXY(panel.iconX, 194, panel.icon);
+  SetTextStyle(DefaultFont, 0, 0);
+  SetColor(0);
+  OutTextXY(277, 212, panel.message);
+  SetColor(14);
+  OutTextXY(275, 210, panel.message);
+  ReadKey();
+  RestoreRegion(200, 180, region);
+}
+
+std::string RightAligned(std::string_view text, size_t width) {
+  std::string field(text.size() < width ? width - text.size() : 0, ' ');
+  field += text;
+  return field;
+}
+
+}  // namespace
+
+bool PrinterReady(int16_t mode) {
+  OpenPrinter();
+  const bool ready = PrinterError() == 0;
+  if (mode == 1 || (mode == 0 && !ready)) ShowPanel(ready ? OnlinePanel : NotReadyPanel);
+  SetColor(0);
+  return ready;
+}
+
+void PrintReport(const ReportTexts& texts) {
+  if (!PrinterReady(1)) return;
+  const std::string lines[] = {
+      "",
+      "",
+      RightAligned("qUiLLmArK", HeadingWidth),
+      RightAligned("~~~~~~~~~", HeadingWidth),
+      "Date : " + texts.DateText,
+      "Time : " + texts.TimeText,
+      "File Name  : " + FileBaseName.Str() + FileExt.Str(),
+      "Location   : " + FileDir.Str(),
+      "File Size  : " + texts.SizeText + " bytes",
+      "Characters : " + texts.CharText,
+  };
+  for (const std::string& line : lines) PrinterWriteLn(line);
+  ClosePrinter();
+  PrinterReady(0);
+}

@@ -1,0 +1,49 @@
+// The report file of a count and the line scrambler its lines are stored with.
+//
+// A report is FileBaseName followed by ".REP" in ReportDir: eight lines ended by CR LF and
+// nothing after them. Lines 1 and 2 are "qUiLLmArK" and "~~~~~~~~~" scrambled and
+// right-aligned in 44 columns behind 35 plain blanks; lines 3 to 8 are "Date : ", "Time : ",
+// "Name : ", "Loc  : ", "Size : " and "Char : " with their values, each line scrambled from
+// its first character. The scrambler sets its generator afresh before every character from a
+// seed that cycles from ReportSeedFirst to ReportSeedLast along the line, so any leading
+// part of a stored line unscrambles on its own. A report that cannot be written is given up
+// silently; nothing else is harmed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/clock.h"
+
+// The scrambler's values, shared by the writer and every reader of reports; changing one
+// makes every stored report unreadable. Readers end a line at CR or LF, a file at byte 26
+// and the unscrambling at byte 0, and stored lines are not escaped, so no printable
+// character (32 to 126) may scramble into 0, 10, 13 or 26 at any seed. A draw is below
+// ScrambleBound, and 126 + (ScrambleBound - 1) <= 255: a printable character plus any draw
+// stays from 32 to 255 and never wraps around to a control code.
+constexpr int16_t ReportSeedFirst = 11;
+constexpr int16_t ReportSeedLast = 41;
+constexpr uint16_t ScrambleBound = 96;
+constexpr uint32_t ScrambleMultiplier = 2654435769u;  // 2^32 / golden ratio: seeds spread out
+constexpr uint32_t ScrambleIncrement = 12345u;
+
+// mode 'E' or 'e' scrambles, 'D' or 'd' unscrambles; any other mode leaves ch as it is.
+uint8_t ScrambleChar(char mode, int16_t seed, uint8_t ch);
+// The characters of text up to its first byte 0, the one at position i treated with seed
+// first + (i mod (last - first + 1)).
+std::string ScrambleText(char mode, int16_t first, int16_t last, std::string_view text);
+
+// The value texts of one count.
+struct ReportTexts {
+  std::string DateText;  // day/month/year without leading zeros: 5/3/1998
+  std::string TimeText;  // hour and minute, two digits each, no separator: 0905
+  std::string SizeText;  // FileSize in decimal
+  std::string CharText;  // the character figure, the count divided by bytesPerChar
+};
+ReportTexts MakeReportTexts(const DosDate& date, const DosTime& time, int64_t fileSize,
+                            int64_t nonBlankCount, int16_t bytesPerChar);
+
+// Writes the report of the current count from ReportDir, FileBaseName, FileExt and FileDir,
+// replacing an earlier report of the same base name.
+void WriteReportFile(const ReportTexts& texts);

@@ -1,0 +1,233 @@
+#include "reports/viewer.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/clock.h"
+#include "platform/dosfs.h"
+#include "platform/graphics.h"
+#include "platform/keyboard.h"
+#include "platform/printer.h"
+#include "platform/textfile.h"
+#include "reports/count.h"
+#include "reports/file_check.h"
+#include "reports/printing.h"
+#include "reports/report_file.h"
+#include "toolkit/bounded_string.h"
+#include "toolkit/kit.h"
+#include "toolkit/program_state.h"
+
+namespace {
+
+constexpr int16_t ReportTableSize = 1000;
+constexpr uint32_t ButtonPressMs = 300;
+constexpr uint8_t EscapeKey = 27;
+constexpr uint8_t RefreshScan = 18;
+constexpr uint8_t PrintScan = 25;
+constexpr uint8_t DeleteScan = 32;
+constexpr uint8_t UpScan = 72;
+constexpr uint8_t DownScan = 80;
+
+// The detail rows hold the starts of report lines 3 to 8; reading no more than a row's
+// capacity from its line is what cuts it.
+constexpr std::array<int, 6> RowCapacity{16, 16, 25, 30, 30, 16};
+using DetailRows = std::array<std::string, RowCapacity.size()>;
+constexpr size_t NameRow = 2;
+constexpr size_t LocationRow = 3;
+constexpr size_t LabelLength = 7;  // "Name : ", "Loc  : " and the others
+constexpr int ReportLines = 8;
+// Lines 1 and 2 are a 44-character field: plain blanks, then nine scrambled characters.
+constexpr size_t HeadingFill = 35;
+constexpr size_t HeadingLength = 9;
+
+std::array<BoundedString<12>, ReportTableSize> ReportNames;
+int16_t ReportCount = 0;
+int16_t ReportIndex = 0;
+
+std::string Unscramble(std::string_view text) {
+  return ScrambleText('D', ReportSeedFirst, ReportSeedLast, text);
+}
+
+void PressButton(std::string_view caption, int x, int hot) {
+  DrawButton(caption, x, 300, hot, 0);
+  Delay(ButtonPressMs);
+  DrawButton(caption, x, 300, hot, 1);
+}
+
+void DrawDialog() {
+  PanelRegion = SaveRegion(119, 109, 536, 341);
+  SetTextStyle(GothicFont, 0, 0);
+  ShadowPanel(120, 110, 405, 220, 5, 0);
+  BevelFrame(120, 110, 405, 220, 1);
+  BevelFrame(125, 115, 395, 210, 0);
+  SetColor(0);
+  OutTextXY(239, 111, "Report Viewer");
+  SetColor(11);
+  OutTextXY(241, 112, "Report Viewer");
+  BevelFrame(137, 157, 371, 112, 1);
+  // The scroll bar is a fixed picture: its thumb never moves and its arrows take no clicks.
+  LabelField(256, 160, 15, 105, "");
+  BevelFrame(258, 162, 11, 12, 1);
+  SetColor(0);
+  OutTextXY(260, 164, "\x1e");
+  BevelFrame(258, 252, 11, 12, 1);
+  SetColor(0);
+  OutTextXY(260, 255, "\x1f");
+  BevelFrame(258, 175, 11, 11, 1);
+  DrawButton(" Print", 188, 300, 2, 1);
+  DrawButton("Reflesh", 280, 300, 2, 1);
+  DrawButton("Delete", 380, 300, 1, 1);
+}
+
+void BuildList() {
+  ReportNames.fill({});
+  LabelField(275, 160, 230, 105, "");
+  LabelField(140, 160, 116, 105, "");
+  ReportCount = 0;
+  SearchRec search;
+  uint16_t status = FindFirst(HomeDir.Str() + "\\REPORT\\*.REP", ArchiveAttr, search);
+  // A folder with more reports than the table lists only the first ones.
+  while (status == DosOk && ReportCount < ReportTableSize) {
+    ReportNames[static_cast<size_t>(ReportCount)] = search.found.name;
+    ++ReportCount;
+    status = FindNext(search);
+  }
+  FillBox(180, 273, 300, 10, 5, 0);
+  const std::string countText = std::to_string(ReportCount);
+  SetColor(15);
+  OutTextXY(260 + 4 * static_cast<int>(countText.size()), 275, countText + " file(s) found");
+  ReportIndex = 0;
+}
+
+std::string_view SelectedName() {
+  return ReportNames[static_cast<size_t>(ReportIndex)];
+}
+
+std::string SelectedPath() {
+  return ReportDir.Str() + std::string(SelectedName());
+}
+
+// A report that cannot be opened, or is short, leaves the missing rows empty.
+DetailRows ReadDetails() {
+  DetailRows details;
+  TextFile report;
+  Assign(report, SelectedPath());
+  Reset(report);
+  ReadLn(report);
+  ReadLn(report);
+  for (size_t row = 0; row < details.size(); ++row) {
+    details[row] = Unscramble(ReadLine(report, RowCapacity[row]));
+    ReadLn(report);
+  }
+  Close(report);
+  return details;
+}
+
+// Refresh takes its path from the rows, so it needs them as last shown.
+DetailRows ShowListAndDetails() {
+  SetColor(0);
+  LabelField(140, 160, 116, 105, "");
+  BevelFrame(145, 164, 100, 14, 1);
+  SetColor(0);
+  for (int entry = ReportIndex, y = 168; y < 264 && entry < ReportCount; ++entry, y += 12) {
+    OutTextXY(148, y, ReportNames[static_cast<size_t>(entry)]);
+  }
+  LabelField(275, 160, 230, 105, "");
+  const DetailRows details = ReadDetails();
+  OutTextXY(385 - 4 * static_cast<int>(SelectedName().size()), 170, SelectedName());
+  for (size_t row = 0; row < details.size(); ++row) {
+    OutTextXY(285, 187 + 12 * static_cast<int>(row), details[row]);
+  }
+  return details;
+}
+
+std::string_view AfterLabel(std::string_view row) {
+  return row.substr(row.size() < LabelLength ? row.size() : LabelLength);
+}
+
+void Refresh(const DetailRows& details) {
+  SelectedFile = std::string(AfterLabel(details[LocationRow])) + "\\" +
+                 std::string(AfterLabel(details[NameRow]));
+  CountAndReport();
+  SelectedFile = " ";
+  PressButton("Reflesh", 280, 2);
+}
+
+std::string PlainLine(int line, std::string_view stored) {
+  if (line > 2) return Unscramble(stored);
+  const std::string_view heading =
+      stored.size() > HeadingFill ? stored.substr(HeadingFill, HeadingLength) : std::string_view{};
+  return std::string(stored.substr(0, HeadingFill)) + Unscramble(heading);
+}
+
+// A report that has gone since the pane showed it is not printed: CheckFile has said so.
+void Print() {
+  PressButton(" Print", 188, 2);
+  SelectedFile = SelectedPath();
+  if (!CheckFile(SelectedFile)) return;
+  TextFile report;
+  Assign(report, SelectedFile);
+  Reset(report);
+  if (PrinterReady(1)) {
+    PrinterWriteLn("");
+    PrinterWriteLn("");
+    for (int line = 1; line <= ReportLines; ++line) {
+      const std::string stored = ReadLine(report);
+      ReadLn(report);
+      PrinterWriteLn(PlainLine(line, stored));
+    }
+    PrinterReady(0);
+  }
+  Close(report);
+  ClosePrinter();
+}
+
+// A report that cannot be erased (a read-only one) is still found when the next pass builds
+// the list again; one that has gone since the pane showed it is left to CheckFile's box.
+void Delete() {
+  PressButton("Delete", 380, 1);
+  SelectedFile = SelectedPath();
+  if (CheckFile(SelectedFile)) EraseFile(SelectedFile);
+}
+
+}  // namespace
+
+void ReportViewer() {
+  DrawDialog();
+  BuildList();
+  bool rebuild = false;
+  uint8_t key = 0;
+  do {
+    if (rebuild) BuildList();
+    rebuild = false;
+    DetailRows details;
+    if (ReportCount > 0) details = ShowListAndDetails();
+    key = ReadKey();
+    // With no reports, or with no byte waiting, an extended key's second byte is left to
+    // the next pass, where it counts as an ordinary key.
+    if (key != 0 || ReportCount == 0 || !KeyPressed()) continue;
+    switch (ReadKey()) {
+      case RefreshScan:
+        Refresh(details);
+        break;
+      case PrintScan:
+        Print();
+        break;
+      case DeleteScan:
+        Delete();
+        rebuild = true;
+        break;
+      case UpScan:
+        if (ReportIndex > 0) --ReportIndex;
+        break;
+      case DownScan:
+        if (ReportIndex < ReportCount - 1) ++ReportIndex;
+        break;
+      default:
+        break;
+    }
+  } while (key != EscapeKey);
+  RestoreRegion(119, 109, PanelRegion);
+}

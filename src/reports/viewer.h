@@ -1,0 +1,13 @@
+// The report viewer: the modal dialog that lists the stored reports and shows, refreshes
+// (counts again), prints and deletes the selected one.
+//
+// It is driven by the keyboard alone and is entered with the pointer hidden. It lists at
+// most 1000 reports of HomeDir\REPORT in the order the search gives them (further ones are
+// not listed), reads the selected report afresh after every key, and deletes nothing but
+// the selected report. On leaving it puts back the screen it covered, through PanelRegion.
+// SelectedFile afterwards: " " when the last action was Refresh, the selected report's path
+// when it was Print or Delete (" " if the report had gone by then), otherwise as it was. A
+// report that has gone by the time of a Print is not printed; CheckFile's box has said so.
+#pragma once
+
+void ReportViewer();
