@@ -1,0 +1,85 @@
+#include "browser/listing.h"
+
+#include "browser/listing_pane.h"
+#include "platform/dosfs.h"
+#include "platform/graphics.h"
+#include "platform/textfile.h"
+#include "toolkit/edit_line.h"
+#include "toolkit/kit.h"
+#include "toolkit/program_state.h"
+
+FoundNameTable FoundNames;
+
+namespace {
+
+BoundedString<255> AskMask() {
+  ShadowPanel(200, 170, 240, 70, 1, 0);
+  SetColor(15);
+  CenterText("File type", 180);
+  SetColor(7);
+  CenterText("Eg \"*.*\" for all files", 225);
+  LabelField(225, 200, 200, 16, "");
+  BoundedString<255> mask;
+  mask = EditLine(230, 205, 24, 0);
+  return mask;
+}
+
+int16_t SearchFiles(std::string_view mask) {
+  SearchRec search;
+  int16_t fileCount = 0;
+  uint16_t status = FindFirst(mask, ArchiveAttr, search);
+  while (status == DosOk && fileCount < MaxFoundNames) {
+    FoundNames[fileCount] = search.found.name;
+    ++fileCount;
+    status = FindNext(search);
+  }
+  return fileCount;
+}
+
+// A file that cannot be written is given up silently: the rows on screen come from memory,
+// and the grid then finds no names.
+void WriteListingFile(int16_t fileCount) {
+  TextFile file;
+  Assign(file, ListingSwapFile());
+  Rewrite(file);
+  Write(file, FileDir);
+  WriteLn(file);
+  for (int16_t i = 0; i < fileCount; ++i) {
+    Write(file, FoundNames[i]);
+    WriteLn(file);
+  }
+  Close(file);
+}
+
+}  // namespace
+
+std::string ListingSwapFile() {
+  return SwapFilePath(HomeDir);
+}
+
+void ListFiles(bool allFiles) {
+  PanelRegion = SaveRegion(22, 69, 614, 271);
+  BoundedString<255> fileMask{"*.*"};
+  if (!allFiles) fileMask = AskMask();
+  if (fileMask.Empty()) {
+    RestoreRegion(22, 69, PanelRegion);
+    return;
+  }
+  fileMask = NormaliseMask(fileMask);
+  for (auto& name : FoundNames) name = "";
+  DrawListingPane();
+  const int16_t fileCount = SearchFiles(fileMask);
+
+  const PathParts parts = SplitPath(fileMask);
+  FileDir = parts.dir;
+  FileBaseName = parts.name;
+  FileExt = parts.ext;
+  WriteListingFile(fileCount);
+  ListingRowTable listingRows;
+  const int16_t lastRow = BuildRows(FoundNames, fileCount, listingRows);
+
+  const std::string countText = CountText(fileMask, fileCount);
+  SetColor(15);
+  OutTextXY(590 - 8 * static_cast<int>(countText.size()), 250, countText);
+  RunListingPane(listingRows, lastRow);
+}

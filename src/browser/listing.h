@@ -1,0 +1,20 @@
+// The file browser's entry point. ListFiles asks for a file mask (or takes "*.*"), searches
+// for the ordinary files that match it, lists them five to a row in the listing pane, writes
+// them to the listing file from which the grid selection reads them back, and runs the pane
+// until Escape, which puts the screen back as it was and deletes the listing file.
+#pragma once
+
+#include <string>
+
+#include "browser/listing_text.h"
+
+// The names the last listing's search found, in the search's order; the entries past its
+// count are empty. A search stops at the 1000th name.
+extern FoundNameTable FoundNames;
+
+// allFiles takes the mask "*.*" without asking. Returns when the browser closes; an empty
+// mask closes it at once, with nothing searched, written or deleted.
+void ListFiles(bool allFiles);
+
+// HomeDir followed by "\SCREEN.SWP": the listing file, which exists while a listing is open.
+std::string ListingSwapFile();

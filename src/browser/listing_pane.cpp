@@ -1,0 +1,148 @@
+#include "browser/listing_pane.h"
+
+#include <algorithm>
+
+#include "browser/grid.h"
+#include "browser/listing.h"
+#include "platform/clock.h"
+#include "platform/dosfs.h"
+#include "platform/graphics.h"
+#include "platform/keyboard.h"
+#include "platform/keys.h"
+#include "reports/count.h"
+#include "reports/file_check.h"
+#include "toolkit/kit.h"
+#include "toolkit/program_state.h"
+
+namespace {
+
+constexpr uint8_t AltFScan = 33;
+constexpr int16_t PaneLines = 12;
+constexpr int16_t ThumbTopY = 100;
+constexpr int16_t ThumbBottomY = 209;
+
+uint8_t UpCase(uint8_t key) {
+  return key >= 'a' && key <= 'z' ? static_cast<uint8_t>(key - 'a' + 'A') : key;
+}
+
+void DrawRows(const ListingRowTable& rows, int16_t firstRow, int16_t lastRow) {
+  SetColor(0);
+  for (int16_t row = firstRow; row <= lastRow; ++row) {
+    OutTextXY(38, 92 + 12 * (row - firstRow), rows[row]);
+  }
+}
+
+void EraseRows() {
+  FillBox(36, 87, 545, 145, 7, 0);
+}
+
+// The File button of the main menu bar, pressed for 100 ms, then the file-name dialog and
+// the count; the dialog opens below a long listing's rows and over a short one's.
+void FileCommand(int16_t dialogTop) {
+  SetColor(0);
+  DrawButton("File", 8, 18, 1, 0);
+  Delay(100);
+  DrawButton("File", 8, 18, 1, 1);
+  AskFileName(dialogTop);
+  CountAndReport();
+}
+
+void DrawScrollBar() {
+  LabelField(587, 85, 15, 150, "");
+  SetColor(15);
+  Line(586, 87, 586, 233);
+  SetColor(0);
+  Line(600, 87, 600, 234);
+  BevelFrame(589, 87, 11, 12, 1);
+  SetColor(0);
+  OutTextXY(591, 89, "\x1e");
+  BevelFrame(589, 222, 11, 12, 1);
+  SetColor(0);
+  OutTextXY(591, 225, "\x1f");
+}
+
+void DrawThumb(int16_t thumbY) {
+  BevelFrame(589, thumbY, 11, 12, 1);
+}
+// Ten pixels wide, so the track's black line at x 600 stays.
+void EraseThumb(int16_t thumbY) {
+  FillBox(589, thumbY, 10, 12, 7, 0);
+}
+
+void ShortKeyLoop() {
+  uint8_t key = 0;
+  do {
+    key = UpCase(ReadKey());
+    uint8_t code = 0;
+    if (key == 0) code = ReadKey();
+    const bool fileCommand = key == 0 && code == AltFScan;
+    if (key == SpaceChar) key = GridSelect(1);
+    if (fileCommand) FileCommand(150);
+  } while (key != EscapeChar);
+}
+
+void LongKeyLoop(const ListingRowTable& rows, int16_t lastRow) {
+  DrawScrollBar();
+  int16_t thumbY = ThumbTopY;
+  DrawThumb(thumbY);
+  const int16_t thumbStep = static_cast<int16_t>(138 / lastRow);
+  const int16_t lastFirstRow = static_cast<int16_t>(lastRow - (PaneLines - 1));
+  int16_t firstRow = 0;
+  uint8_t key = 0;
+  do {
+    // The grid leaves the names drawn where the rows had them.
+    if (key != SpaceChar) {
+      DrawRows(rows, firstRow, std::min(static_cast<int16_t>(firstRow + PaneLines - 1), lastRow));
+    }
+    key = UpCase(ReadKey());
+    if (key == SpaceChar) {
+      key = GridSelect(static_cast<int16_t>(firstRow + 1));
+      continue;
+    }
+    if (key != 0) continue;
+    // Upper-cased like the key: Alt+F1 (104) becomes Up and Alt+F9 (112) Down.
+    const uint8_t code = UpCase(ReadKey());
+    if (code == UpScan || code == DownScan) EraseThumb(thumbY);
+    if (code == AltFScan) {
+      FileCommand(265);
+    } else if (code == UpScan) {
+      if (firstRow > 0) {
+        EraseRows();
+        --firstRow;
+        if (thumbY > 122) thumbY = static_cast<int16_t>(thumbY - thumbStep);
+      } else {
+        thumbY = ThumbTopY;
+      }
+    } else if (code == DownScan) {
+      if (firstRow < lastFirstRow) {
+        EraseRows();
+        ++firstRow;
+        if (thumbY < 234) thumbY = static_cast<int16_t>(thumbY + thumbStep);
+      } else {
+        thumbY = ThumbBottomY;
+      }
+    }
+    DrawThumb(thumbY);
+  } while (key != EscapeChar);
+}
+
+}  // namespace
+
+void DrawListingPane() {
+  FillBox(23, 70, 590, 200, 1, 0);
+  BevelFrame(22, 69, 592, 202, 1);
+  LabelField(32, 85, 569, 150, "");
+}
+
+void RunListingPane(const ListingRowTable& rows, int16_t lastRow) {
+  SetColor(0);
+  DrawButton("SpaceBar", 45, 245, 0, 1);
+  if (lastRow < PaneLines) {
+    DrawRows(rows, 0, lastRow);
+    ShortKeyLoop();
+  } else {
+    LongKeyLoop(rows, lastRow);
+  }
+  RestoreRegion(22, 69, PanelRegion);
+  EraseFile(ListingSwapFile());
+}

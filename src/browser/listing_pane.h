@@ -1,0 +1,19 @@
+// The listing pane: the blue pane with its listing field, the rows of names on it, and the
+// key loop that runs until Escape. A listing of 12 rows or more gets a scroll bar and
+// scrolls with Up and Down (Alt+F1 and Alt+F9 as well); its thumb moves by a fixed step per
+// row scrolled and jumps at the ends, so its place follows the keys pressed rather than the
+// first row shown. Space enters the grid selection, Alt+F the file-name dialog and the
+// count. The keyboard alone drives it.
+#pragma once
+
+#include <cstdint>
+
+#include "browser/listing_text.h"
+
+// The pane background, its raised frame and the empty listing field; leaves colour 0 and
+// font 0.
+void DrawListingPane();
+
+// Runs the pane over a listing whose count text is drawn, then closes the browser: puts
+// PanelRegion back and deletes the listing file, a failed deletion going unreported.
+void RunListingPane(const ListingRowTable& rows, int16_t lastRow);
