@@ -1,0 +1,88 @@
+#include "app/popup_menu.h"
+
+#include <array>
+#include <string_view>
+
+#include "platform/clock.h"
+#include "platform/graphics.h"
+#include "platform/mouse.h"
+#include "toolkit/kit.h"
+#include "toolkit/pointer.h"
+#include "toolkit/program_state.h"
+
+namespace {
+
+constexpr int MenuWidth = 80;
+constexpr int MenuHeight = 90;
+constexpr uint32_t TrackMs = 100;
+
+struct MenuItem {
+  std::string_view caption;
+  int frameY;  // relative to the menu's top
+  MenuChoice choice;
+};
+
+constexpr std::array<MenuItem, 3> Items{{
+    {"About", 28, AboutChoice},
+    {"All files", 43, AllFilesChoice},
+    {"Change path", 58, ChangePathChoice},
+}};
+
+void QueryPointer() {
+  MouseFunc = MouseQuery;
+  MouseCall(MouseFunc, MouseButtons, MouseX, MouseY);
+}
+
+// The bands are smaller than the frames: a frame's two top rows and its right-hand six
+// columns are not on the item.
+MenuChoice ItemUnderPointer(int x0, int y0) {
+  if (MouseX < x0 + 6 || MouseX > x0 + 68) return NoChoice;
+  QueryPointer();
+  for (const MenuItem& item : Items) {
+    if (MouseY >= y0 + item.frameY + 2 && MouseY <= y0 + item.frameY + 14) return item.choice;
+  }
+  return NoChoice;
+}
+
+}  // namespace
+
+MenuChoice PopupMenu() {
+  const int x0 = MouseX + MenuWidth > 640 ? 555 : MouseX;
+  const int y0 = MouseY + MenuHeight > 480 ? 385 : MouseY;
+  MenuChoice choice = NoChoice;
+  HidePointer();
+  DialogRegion = SaveRegion(x0, y0, x0 + MenuWidth, y0 + MenuHeight);
+  FillBox(x0, y0, MenuWidth, MenuHeight, 7, 0);
+  BevelFrame(x0, y0, MenuWidth, MenuHeight, 1);
+  SetColor(15);
+  Line(x0 + 8, y0 + 19, x0 + 70, y0 + 19);
+  SetColor(0);
+  Line(x0 + 8, y0 + 18, x0 + 70, y0 + 18);
+  SetTextStyle(SmallFont, 0, 0);
+  SetColor(0);
+  OutTextXY(x0 + 9, y0 + 5, "Popup Menu");
+  for (const MenuItem& item : Items) OutTextXY(x0 + 8, y0 + item.frameY + 2, item.caption);
+  ShowPointer();
+
+  do {
+    ShowPointer();
+    Delay(TrackMs);
+    QueryPointer();
+    choice = ItemUnderPointer(x0, y0);
+    HidePointer();
+    for (const MenuItem& item : Items) {
+      if (item.choice == choice) {
+        BevelFrame(x0 + 6, y0 + item.frameY, 68, 14, 0);
+      } else {
+        RingFrame(x0 + 6, y0 + item.frameY, 68, 14, 7, 1);
+      }
+    }
+    ShowPointer();
+  } while (MouseButtons == 2);
+
+  HidePointer();
+  RestoreRegion(x0, y0, DialogRegion);
+  ShowPointer();
+  SetTextStyle(DefaultFont, 0, 0);
+  return choice;
+}

@@ -1,0 +1,92 @@
+#include "app/splash.h"
+
+#include <cstdint>
+#include <string>
+
+#include "app/maker_texts.h"
+#include "platform/clock.h"
+#include "platform/graphics.h"
+#include "platform/keyboard.h"
+#include "toolkit/kit.h"
+#include "toolkit/pointer.h"
+#include "toolkit/program_state.h"
+
+namespace {
+
+constexpr int BarSteps = 200;
+constexpr uint32_t BarStepMs = 50;
+
+// The About lines are drawn 80 to 132 pixels below this reference y.
+int16_t AboutTop = 290;
+
+// Stamps the blank strip over the four lines of the previous step; the last stamp gives
+// the strip back when the panel ends.
+void WipeAboutLines(bool last) {
+  for (const int offset : {130, 90, 118}) PutImage(163, AboutTop + offset, DialogRegion.image, NormalPut);
+  if (last) {
+    RestoreRegion(163, AboutTop + 78, DialogRegion);
+  } else {
+    PutImage(163, AboutTop + 78, DialogRegion.image, NormalPut);
+  }
+}
+
+}  // namespace
+
+void ShowSplash(std::string_view title, std::string_view releaseDate) {
+  LabelField(180, 130, 300, 200, "");
+  BevelFrame(180, 130, 301, 201, 1);
+  BevelFrame(184, 134, 292, 193, 1);
+
+  SetTextStyle(GothicFont, 0, 0);
+  const int x = 320 - 10 * static_cast<int>(title.size());
+  SetColor(0);
+  OutTextXY(x, 150, title);
+  SetColor(9);
+  OutTextXY(x + 2, 152, title);
+
+  SetTextStyle(SmallFont, 0, 0);
+  SetColor(0);
+  OutTextXY(205, 310, MakerNotice);
+
+  SetTextStyle(DefaultFont, 0, 0);
+  OutTextXY(220, 210, MakerContact);
+  OutTextXY(220, 230, "Release date : " + std::string(releaseDate));
+  OutTextXY(220, 250, "Platform : Ms Dos");
+
+  ShowPointer();
+  const int16_t startSpot = LeftClickSpot();
+  BevelFrame(229, 289, 202, 14, 0);
+  SetColor(1);
+  for (int i = 0; i < BarSteps; ++i) {
+    uint8_t typed = 1;
+    if (KeyPressed()) typed = ReadKey();
+    Line(230 + i, 290, 230 + i, 302);
+    Delay(BarStepMs);
+    if (typed != 1) break;
+    if (LeftClickSpot() != startSpot) break;
+  }
+  FillBox(230, 290, 200, 12, 1, 0);
+  Delay(BarStepMs);
+  HidePointer();
+}
+
+void AboutPanel() {
+  HidePointer();
+  AboutTop = 290;
+  DialogRegion = SaveRegion(163, 420, 474, 432);
+  while (!KeyPressed() && AboutTop > 160) {
+    Delay(50);
+    if (!KeyPressed()) Delay(100);
+    WipeAboutLines(false);
+    AboutTop = static_cast<int16_t>(AboutTop - 10);
+    SetColor(14);
+    CenterText("Email", AboutTop + 80);
+    CenterText("Homepage", AboutTop + 120);
+    SetColor(10);
+    CenterText(MakerEmail, AboutTop + 92);
+    CenterText(MakerWebAddress, AboutTop + 132);
+  }
+  WaitKeyOrClick();
+  WipeAboutLines(true);
+  ShowPointer();
+}
