@@ -1,0 +1,474 @@
+#include "platform/dosfs.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <regex>
+#include <set>
+
+#include "temp_folder.h"
+
+namespace {
+
+// What a search finds, in order: "NAME" each, or "NAME attr size" with details.
+std::vector<std::string> Search(std::string_view mask, uint8_t attr, bool details = false) {
+  std::vector<std::string> found;
+  SearchRec search;
+  for (uint16_t status = FindFirst(mask, attr, search); status == DosOk;
+       status = FindNext(search)) {
+    std::string entry = search.found.name;
+    if (details) {
+      char info[40];
+      std::snprintf(info, sizeof info, " %02X %llu", search.found.attr,
+                    static_cast<unsigned long long>(search.found.size));
+      entry += info;
+    }
+    found.push_back(entry);
+  }
+  return found;
+}
+
+std::string Joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : ",") + name;
+  return text;
+}
+
+// Where a DOS path leads, relative to the test folder: "=REL" for an existing entry, "+REL"
+// for a missing one, "!CODE" for a failure.
+std::string Where(const TempFolder& folder, std::string_view dosPath) {
+  uint16_t error = DosOk;
+  const auto host = ResolveDosPath(dosPath, error);
+  if (!host) return "!" + std::to_string(error);
+  const std::string root = folder.Path();
+  if (host->path != root && !host->path.starts_with(root + "/")) return "outside: " + host->path;
+  return (host->exists ? "=" : "+") +
+         host->path.substr(std::min(host->path.size(), root.size() + 1));
+}
+
+using DosFsTest = DriveDTest;
+
+struct PathResult {
+  const char* path;
+  uint16_t result;
+};
+
+void ExpectEach(uint16_t (*operation)(std::string_view), std::initializer_list<PathResult> cases) {
+  for (const PathResult& c : cases) EXPECT_EQ(operation(c.path), c.result) << "path " << c.path;
+}
+
+TEST_F(DosFsTest, MasksMatchTheNameAndExtensionFieldsSeparately) {
+  folder.Folder("SUB");
+  for (const char* name : {"README", "LETTER", "letter.doc", "LETTER.TXT", "NOTES.TXT", "MEMO.TX",
+                           "X.TXT", "ABCDEFGH.TXT", "SUB/INNER.TXT"}) {
+    folder.File(name, "x");
+  }
+  struct Case {
+    const char* mask;
+    uint8_t attr;
+    const char* found;
+  };
+  const Case cases[] = {
+      {"*.*", ArchiveAttr,
+       "ABCDEFGH.TXT,LETTER,LETTER.DOC,LETTER.TXT,MEMO.TX,NOTES.TXT,README,X.TXT"},
+      {"*.*", DirectoryAttr,
+       "ABCDEFGH.TXT,LETTER,LETTER.DOC,LETTER.TXT,MEMO.TX,NOTES.TXT,README,SUB,X.TXT"},
+      {"*", ArchiveAttr, "LETTER,README"},
+      {"*.", ArchiveAttr, "LETTER,README"},
+      {"letter*", ArchiveAttr, "LETTER"},
+      {"LETTER.*", ArchiveAttr, "LETTER,LETTER.DOC,LETTER.TXT"},
+      {"*.TXT", ArchiveAttr, "ABCDEFGH.TXT,LETTER.TXT,NOTES.TXT,X.TXT"},
+      {"*.t*", ArchiveAttr, "ABCDEFGH.TXT,LETTER.TXT,MEMO.TX,NOTES.TXT,X.TXT"},
+      {"?.TXT", ArchiveAttr, "X.TXT"},
+      {"????.TX?", ArchiveAttr, "MEMO.TX,X.TXT"},
+      {"L*R.DOC", ArchiveAttr, "LETTER.DOC"},
+      {"ABCDEFGHIJK*.TXT", ArchiveAttr, "ABCDEFGH.TXT"},
+      {"letter.doc", ArchiveAttr, "LETTER.DOC"},
+      {"SUB", ArchiveAttr, ""},
+      {"SUB", DirectoryAttr, "SUB"},
+      {"SUB\\*.*", DirectoryAttr, ".,..,INNER.TXT"},
+      {"SUB\\*.*", ArchiveAttr, "INNER.TXT"},
+      {"SUB\\..", DirectoryAttr, ".."},
+      {"SUB\\..\\N*.*", ArchiveAttr, "NOTES.TXT"},
+      {"\\*.DOC", ArchiveAttr, "LETTER.DOC"},
+      {"D:*.DOC", ArchiveAttr, "LETTER.DOC"},
+      {"..", DirectoryAttr, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Joined(Search(c.mask, c.attr)), c.found)
+        << "mask " << c.mask << " attr " << int(c.attr);
+  }
+}
+
+TEST_F(DosFsTest, SearchStatusStaysZeroWhileFoundThenGivesTheDosError) {
+  folder.File("A.TXT", "1");
+  folder.File("B.TXT", "22");
+  folder.File("README", "");
+  SearchRec search;
+  EXPECT_EQ(FindFirst("*.TXT", ArchiveAttr, search), DosOk);
+  EXPECT_EQ(search.found.name, "A.TXT");
+  EXPECT_EQ(FindNext(search), DosOk);
+  EXPECT_EQ(search.found.name, "B.TXT");
+  EXPECT_EQ(search.found.size, 2u);
+  EXPECT_EQ(FindNext(search), DosNoMoreFiles);
+  EXPECT_EQ(FindNext(search), DosNoMoreFiles);
+
+  struct Case {
+    const char* mask;
+    uint16_t status;
+  };
+  const Case cases[] = {
+      {"*.XYZ", DosNoMoreFiles},
+      {"NONE.TXT", DosFileNotFound},
+      {"NOSUCH\\*.*", DosPathNotFound},
+      {"README\\*.*", DosPathNotFound},
+      {"Q:*.*", DosInvalidDrive},
+      {"D:\\", DosFileNotFound},
+      {"", DosFileNotFound},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(FindFirst(c.mask, 0x3F, search), c.status) << "mask " << c.mask;
+}
+
+TEST_F(DosFsTest, SizesAreSixtyFourBit) {
+  folder.File("BIG.DAT", "");
+  std::filesystem::resize_file(folder.Path("BIG.DAT"), 5'000'000'000ULL);
+  EXPECT_EQ(Joined(Search("BIG.DAT", ArchiveAttr, true)), "BIG.DAT 20 5000000000");
+}
+
+// The folder of the issue: names that are not valid and unique 8.3 names, and entries of
+// every kind, each found by the attributes DOS would find it by.
+class MixedFolderTest : public DosFsTest {
+ protected:
+  void SetUp() override {
+    folder.Folder("drive/Sub");
+    folder.File("drive/notes.txt", "1");
+    folder.File("drive/Notes.TXT", "22");
+    folder.File("drive/my long essay.txt", "333");
+    folder.File("drive/a.b.c", "4444");
+    folder.File("drive/.hidden", "55555");
+    folder.File("drive/ro.txt", "666666");
+    chmod(folder.Path("drive/ro.txt").c_str(), 0444);
+    folder.File("outside.txt", "outside");
+    ASSERT_EQ(mkfifo(folder.Path("drive/pipe").c_str(), 0644), 0);
+    folder.Link("drive/link.txt", "notes.txt");
+    folder.Link("drive/broken", "missing");
+    folder.Link("drive/outside", folder.Path("outside.txt"));
+    ResetDosFs();
+    ASSERT_TRUE(MapDrive('D', folder.Path("drive")));
+    ASSERT_EQ(SelectDrive('D'), DosOk);
+  }
+};
+
+TEST_F(MixedFolderTest, AttributesDecideWhichEntriesASearchFindsUnderWhichNames) {
+  // Root may write anything, so only an ordinary user sees ro.txt read-only (tested below).
+  const std::string readOnly = geteuid() == 0 ? "RO.TXT 20 6" : "RO.TXT 21 6";
+  const std::vector<std::string> files = {"AB~1.C 20 4",       "LINK.TXT 20 1",
+                                          "MYLONG~1.TXT 20 3", "NOTES~1.TXT 20 2",
+                                          "NOTES~2.TXT 20 1",  readOnly};
+  const auto with = [&files](std::vector<std::string> more) {
+    more.insert(more.end(), files.begin(), files.end());
+    std::sort(more.begin(), more.end());
+    return Joined(more);
+  };
+  EXPECT_EQ(Joined(Search("*.*", 0, true)), Joined(files));
+  EXPECT_EQ(Joined(Search("*.*", ArchiveAttr, true)), Joined(files));
+  EXPECT_EQ(Joined(Search("*.*", ReadOnlyAttr, true)), Joined(files));
+  EXPECT_EQ(Joined(Search("*.*", DirectoryAttr, true)), with({"SUB 10 0"}));
+  EXPECT_EQ(Joined(Search("*.*", HiddenAttr, true)), with({"HIDDEN~1 22 5"}));
+  EXPECT_EQ(Joined(Search("*.*", SysFileAttr, true)),
+            with({"BROKEN 04 0", "OUTSIDE 04 0", "PIPE 04 0"}));
+  EXPECT_EQ(Joined(Search("*.*", DirectoryAttr | HiddenAttr | SysFileAttr, true)),
+            with({"SUB 10 0", "HIDDEN~1 22 5", "BROKEN 04 0", "OUTSIDE 04 0", "PIPE 04 0"}));
+  // A plain name finds a hidden or system entry only when its bit is asked for, too.
+  EXPECT_EQ(Joined(Search(".hidden", ArchiveAttr | DirectoryAttr)), "");
+  EXPECT_EQ(Joined(Search(".hidden", HiddenAttr)), "HIDDEN~1");
+  EXPECT_EQ(Joined(Search("pipe", ArchiveAttr | DirectoryAttr)), "");
+}
+
+TEST_F(MixedFolderTest, PathsMatchEitherNameIgnoringCase) {
+  struct Case {
+    const char* dosPath;
+    const char* where;
+  };
+  const Case cases[] = {
+      {"notes.txt", "=drive/notes.txt"},
+      {"Notes.TXT", "=drive/Notes.TXT"},
+      // Neither is NOTES.TXT; the first of them in host byte order answers to it.
+      {"NOTES.TXT", "=drive/Notes.TXT"},
+      {"notes~2.txt", "=drive/notes.txt"},
+      {"NOTES~1.TXT", "=drive/Notes.TXT"},
+      {"My Long Essay.TXT", "=drive/my long essay.txt"},
+      {"mylong~1.txt", "=drive/my long essay.txt"},
+      {"AB~1.C", "=drive/a.b.c"},
+      {".HIDDEN", "=drive/.hidden"},
+      {"sub", "=drive/Sub"},
+      {"SUB\\..\\NOTES~2.TXT", "=drive/notes.txt"},
+      {"link.txt", "=drive/link.txt"},
+      {"new.txt", "+drive/NEW.TXT"},
+      {"SUB\\new", "+drive/Sub/NEW"},
+      {"broken", "!5"},
+      {"outside", "!5"},
+      {"my new essay.txt", "!3"},
+      {"missing\\new.txt", "!3"},
+      {"notes.txt\\new.txt", "!3"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Where(folder, c.dosPath), c.where) << "path " << c.dosPath;
+}
+
+TEST_F(MixedFolderTest, AnOrdinaryUserMeetsReadOnlyFilesAndUnreadableFolders) {
+  // Open to nobody for deleting, so that only the read-only rule can refuse ro.txt.
+  chmod(folder.Path("drive").c_str(), 0777);
+  folder.File("drive/rw.txt", "7");
+  chmod(folder.Path("drive/rw.txt").c_str(), 0666);
+  folder.Folder("drive/locked/inner");
+  chmod(folder.Path("drive/locked").c_str(), 0);
+  const std::string seen = AsOrdinaryUser([] {
+    std::string outcome = Joined(Search("R?.TXT", ArchiveAttr, true));
+    outcome += " erase ro=" + std::to_string(EraseFile("ro.txt"));
+    outcome += " rw=" + std::to_string(EraseFile("rw.txt"));
+    SearchRec search;
+    outcome += " locked=" + std::to_string(FindFirst("locked\\*.*", 0x3F, search));
+    outcome += " into=" + std::to_string(ChangeDir("locked\\inner"));
+    return outcome;
+  });
+  EXPECT_EQ(seen, "RO.TXT 21 6,RW.TXT 20 1 erase ro=5 rw=0 locked=5 into=5");
+  EXPECT_TRUE(folder.Exists("drive/ro.txt"));
+  EXPECT_FALSE(folder.Exists("drive/rw.txt"));
+  chmod(folder.Path("drive/locked").c_str(), 0755);
+}
+
+TEST_F(DosFsTest, GeneratedNamesAreValidStableAndNeverCollide) {
+  const std::vector<std::string> hostNames = {
+      "MYLONG~1.TXT", "my long essay.txt", "my long essay 2.txt", "caf\xe9.txt", "a b",
+      "...",          "report.backup.2024"};
+  for (const std::string& name : hostNames) folder.File(name, "x");
+  for (int i = 1; i <= 12; ++i) folder.File("long name " + std::to_string(10 + i) + ".txt", "x");
+  const std::vector<std::string> first = Search("*.*", HiddenAttr);
+  EXPECT_EQ(
+      Joined(first),
+      "AB~1,CAF~1.TXT,LONGNA~1.TXT,LONGNA~2.TXT,LONGNA~3.TXT,LONGNA~4.TXT,LONGNA~5.TXT,"
+      "LONGNA~6.TXT,LONGNA~7.TXT,LONGNA~8.TXT,LONGNA~9.TXT,LONGN~10.TXT,LONGN~11.TXT,LONGN~12.TXT,"
+      "MYLONG~1.TXT,MYLONG~2.TXT,MYLONG~3.TXT,REPORT~1.202,_~1");
+  const std::regex shortName(
+      R"([A-Z0-9!#$%&'()\-@^_`{}~]{1,8}(\.[A-Z0-9!#$%&'()\-@^_`{}~]{1,3})?)");
+  for (const std::string& name : first) EXPECT_TRUE(std::regex_match(name, shortName)) << name;
+  EXPECT_EQ(Where(folder, "MYLONG~1.TXT"), "=MYLONG~1.TXT");
+  EXPECT_EQ(Where(folder, "MYLONG~2.TXT"), "=my long essay 2.txt");
+  EXPECT_EQ(Where(folder, "MYLONG~3.TXT"), "=my long essay.txt");
+  EXPECT_EQ(Where(folder, "LONGN~12.TXT"), "=long name 22.txt");
+
+  // A newcomer that sorts first takes a new name; the others keep theirs, also once an
+  // entry has gone.
+  folder.File("long name 00.txt", "x");
+  std::filesystem::remove(folder.Path("long name 11.txt"));
+  EXPECT_EQ(Where(folder, "LONGN~13.TXT"), "=long name 00.txt");
+  EXPECT_EQ(Where(folder, "LONGNA~1.TXT"), "+LONGNA~1.TXT");
+  EXPECT_EQ(Where(folder, "LONGN~12.TXT"), "=long name 22.txt");
+  EXPECT_EQ(Where(folder, "MYLONG~3.TXT"), "=my long essay.txt");
+}
+
+TEST_F(DosFsTest, ANewCaseTwinLeavesTheOldNameAlone) {
+  folder.File("notes.txt", "1");
+  EXPECT_EQ(Joined(Search("*.*", 0)), "NOTES.TXT");
+  folder.File("NOTES.txt", "2");
+  EXPECT_EQ(Joined(Search("*.*", 0)), "NOTES.TXT,NOTES~1.TXT");
+  EXPECT_EQ(Where(folder, "NOTES.TXT"), "=notes.txt");
+  EXPECT_EQ(Where(folder, "NOTES~1.TXT"), "=NOTES.txt");
+}
+
+TEST_F(DosFsTest, ADriveMappedToASubfolderCannotBeLeft) {
+  folder.Folder("outer/drive/inner");
+  folder.File("outer/secret.txt", "secret");
+  folder.File("outer/drive/inner/file.txt", "x");
+  folder.Link("outer/drive/up", folder.Path("outer"));
+  folder.Link("outer/drive/in", folder.Path("outer/drive/inner"));
+  ASSERT_TRUE(MapDrive('E', folder.Path("outer/drive")));
+  const std::string drive = folder.Path("outer/drive");
+
+  EXPECT_EQ(ChangeDir("E:\\inner\\..\\..\\.."), DosOk);
+  EXPECT_EQ(GetCurrentDir(), "E:\\");
+  EXPECT_EQ(Joined(Search("E:..\\..\\..\\*.*", 0x3F)), "IN,INNER,UP");
+  EXPECT_EQ(Joined(Search("E:\\..\\..\\inner\\..\\..\\*.*", 0x3F)), "IN,INNER,UP");
+  EXPECT_EQ(Where(folder, "E:\\..\\..\\secret.txt"), "+outer/drive/SECRET.TXT");
+  // A link to a folder is followed while it stays inside the drive, and never out of it.
+  EXPECT_EQ(Joined(Search("E:\\up", 0x3F, true)), "UP 04 0");
+  EXPECT_EQ(ChangeDir("E:\\UP"), DosPathNotFound);
+  SearchRec search;
+  EXPECT_EQ(FindFirst("E:\\UP\\*.*", 0x3F, search), DosPathNotFound);
+  EXPECT_EQ(Where(folder, "E:\\up\\secret.txt"), "!3");
+  EXPECT_EQ(Where(folder, "E:\\up\\..\\..\\secret.txt"), "!3");
+  EXPECT_EQ(ChangeDir("E:\\IN"), DosOk);
+  EXPECT_EQ(GetCurrentDir(), "E:\\IN");
+  EXPECT_EQ(Joined(Search("*.*", 0)), "FILE.TXT");
+  EXPECT_EQ(ChangeDir(".."), DosOk);
+  EXPECT_EQ(GetCurrentDir(), "E:\\");
+}
+
+TEST_F(DosFsTest, DoubledSeparatorsCountAsOne) {
+  folder.Folder("SUB");
+  folder.File("SUB/FILE.TXT", "x");
+  EXPECT_EQ(Where(folder, "D:\\\\SUB\\\\\\FILE.TXT"), "=SUB/FILE.TXT");
+  EXPECT_EQ(Where(folder, "D://sub\\/file.txt"), "=SUB/FILE.TXT");
+  EXPECT_EQ(Where(folder, "D:\\\\NEW.REP"), "+NEW.REP");
+  EXPECT_EQ(Joined(Search("D:\\\\SUB\\\\*.*", ArchiveAttr)), "FILE.TXT");
+  EXPECT_EQ(ChangeDir("D:\\\\SUB\\\\"), DosOk);
+  EXPECT_EQ(GetCurrentDir(), "D:\\SUB");
+}
+
+TEST_F(DosFsTest, EachDriveKeepsItsCurrentDirectory) {
+  folder.Folder("d/Home/Ann");
+  folder.File("d/Home/Ann/file.txt", "x");
+  folder.Folder("e/Work");
+  ASSERT_TRUE(MapDrive('d', folder.Path("d")));
+  ASSERT_TRUE(MapDrive('E', folder.Path("e")));
+  const std::unique_ptr<char, decltype(&std::free)> hostBefore(getcwd(nullptr, 0), std::free);
+
+  EXPECT_EQ(GetCurrentDir(), "D:\\");
+  EXPECT_EQ(ChangeDir("home\\ann"), DosOk);
+  EXPECT_EQ(GetCurrentDir(), "D:\\HOME\\ANN");
+  EXPECT_EQ(ChangeDir("e:work"), DosOk);
+  EXPECT_EQ(GetCurrentDir(), "E:\\WORK");
+  EXPECT_EQ(ChangeDir("D:"), DosOk);
+  EXPECT_EQ(GetCurrentDir(), "D:\\HOME\\ANN");
+  EXPECT_EQ(ChangeDir(".."), DosOk);
+  EXPECT_EQ(GetCurrentDir(), "D:\\HOME");
+  EXPECT_EQ(Where(folder, "D:ann\\file.txt"), "=d/Home/Ann/file.txt");
+  EXPECT_EQ(ChangeDir("missing"), DosPathNotFound);
+  EXPECT_EQ(ChangeDir("ann\\file.txt"), DosPathNotFound);
+  EXPECT_EQ(GetCurrentDir(), "D:\\HOME");
+  // The drive letter is taken first, even when the folder after it is missing.
+  EXPECT_EQ(ChangeDir("E:\\missing"), DosPathNotFound);
+  EXPECT_EQ(GetCurrentDir(), "E:\\WORK");
+  EXPECT_EQ(ChangeDir("Q:\\"), DosInvalidDrive);
+  EXPECT_EQ(SelectDrive('q'), DosInvalidDrive);
+  EXPECT_EQ(SelectDrive('1'), DosInvalidDrive);
+  EXPECT_EQ(GetCurrentDir(), "E:\\WORK");
+  EXPECT_EQ(SelectDrive('d'), DosOk);
+  EXPECT_EQ(GetCurrentDir(), "D:\\HOME");
+
+  const std::unique_ptr<char, decltype(&std::free)> hostAfter(getcwd(nullptr, 0), std::free);
+  EXPECT_STREQ(hostAfter.get(), hostBefore.get());
+}
+
+TEST_F(DosFsTest, StartUpTakesTheDriveAndDirectoryFromTheHost) {
+  folder.Folder("Home/Ann/Deep Folder");
+  folder.Folder("Other");
+  const std::unique_ptr<char, decltype(&std::free)> hostBefore(getcwd(nullptr, 0), std::free);
+  ASSERT_EQ(chdir(folder.Path("Home/Ann/Deep Folder").c_str()), 0);
+  const auto startWith = [](std::vector<std::pair<char, std::string>> drives) {
+    ResetDosFs();
+    for (const auto& [letter, dir] : drives) EXPECT_TRUE(MapDrive(letter, dir));
+    StartDosFs();
+    return GetCurrentDir();
+  };
+  const std::string onC = startWith({});
+  EXPECT_TRUE(onC.starts_with("C:\\")) << onC;
+  EXPECT_TRUE(onC.ends_with("\\HOME\\ANN\\DEEPFO~1")) << onC;
+  EXPECT_EQ(startWith({{'D', folder.Path()}}), "D:\\HOME\\ANN\\DEEPFO~1");
+  EXPECT_EQ(startWith({{'D', folder.Path()}, {'E', folder.Path("Home")}}), "E:\\ANN\\DEEPFO~1");
+  EXPECT_EQ(startWith({{'F', folder.Path("Home/Ann/Deep Folder")}}), "F:\\");
+  EXPECT_EQ(startWith({{'C', folder.Path("Other")}}), "C:\\");
+  ASSERT_EQ(chdir(hostBefore.get()), 0);
+}
+
+TEST_F(DosFsTest, MakeDirCreatesUpperCaseFoldersAndNeverDoublesOne) {
+  folder.Folder("Letters");
+  folder.File("notes", "x");
+  ExpectEach(MakeDir, {
+                          {"report", DosOk},
+                          {"REPORT", DosAccessDenied},
+                          {"Report", DosAccessDenied},
+                          {"LETTERS", DosAccessDenied},
+                          {"NOTES", DosAccessDenied},
+                          {"report\\inner", DosOk},
+                          {"missing\\sub", DosPathNotFound},
+                          {"bad|name", DosPathNotFound},
+                          {"toolongname", DosPathNotFound},
+                          {"caf\xe9", DosPathNotFound},
+                          {"D:\\", DosAccessDenied},
+                          {"Q:\\NEW", DosInvalidDrive},
+                      });
+  EXPECT_EQ(folder.Names(), (std::set<std::string>{"Letters", "REPORT", "notes"}));
+  EXPECT_TRUE(std::filesystem::is_directory(folder.Path("REPORT/INNER")));
+}
+
+TEST_F(DosFsTest, EraseFileRemovesOneFileAndRefusesTheRest) {
+  folder.Folder("Sub");
+  for (const char* name : {"notes.txt", "other.txt", "my long essay.txt"}) folder.File(name, "x");
+  folder.Link("link.txt", "other.txt");
+  ExpectEach(EraseFile, {
+                            {"gone.txt", DosFileNotFound},
+                            {"Sub", DosAccessDenied},
+                            {"*.txt", DosPathNotFound},
+                            {"NOTES.TXT", DosOk},
+                            {"NOTES.TXT", DosFileNotFound},
+                            {"MYLONG~1.TXT", DosOk},
+                            {"link.txt", DosOk},
+                            {"missing\\x.txt", DosPathNotFound},
+                        });
+  EXPECT_FALSE(folder.Exists("notes.txt"));
+  EXPECT_FALSE(folder.Exists("my long essay.txt"));
+  EXPECT_FALSE(folder.Exists("link.txt"));
+  EXPECT_TRUE(folder.Exists("other.txt"));
+  EXPECT_TRUE(folder.Exists("Sub"));
+}
+
+TEST(SplitPath, DirectoryNameAndExtension) {
+  struct Case {
+    const char* path;
+    const char* dir;
+    const char* name;
+    const char* ext;
+  };
+  const Case cases[] = {
+      {"C:\\TEXT\\LETTER.DOC", "C:\\TEXT\\", "LETTER", ".DOC"},
+      {"LETTER.DOC", "", "LETTER", ".DOC"},
+      {"A:LETTER", "A:", "LETTER", ""},
+      {"C:\\DIR.X\\FILE", "C:\\DIR.X\\", "FILE", ""},
+      {"a.b.c", "", "a", ".b.c"},
+      {"C:\\", "C:\\", "", ""},
+      {"..\\UP.TXT", "..\\", "UP", ".TXT"},
+      {"D:/x/y.z", "D:/x/", "y", ".z"},
+      {"", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    const PathParts parts = SplitPath(c.path);
+    EXPECT_EQ(parts.dir, c.dir) << c.path;
+    EXPECT_EQ(parts.name, c.name) << c.path;
+    EXPECT_EQ(parts.ext, c.ext) << c.path;
+  }
+}
+
+TEST_F(DosFsTest, BadInputFailsWithADosErrorAndTouchesNothing) {
+  folder.File("NOTES.TXT", "x");
+  using namespace std::string_literals;
+  struct Case {
+    std::string path;
+    uint16_t find, change, make, erase, resolve;
+  };
+  const Case cases[] = {
+      {"NOTES\0.TXT"s, 3, 3, 3, 3, 3},        {std::string(300, '?'), 3, 3, 3, 3, 3},
+      {std::string(300, 'A'), 3, 3, 3, 3, 3}, {"D:\\" + std::string(252, 'A'), 2, 3, 3, 3, 3},
+      {"Q:\\NOTES.TXT", 15, 15, 15, 15, 15},  {"caf\xe9.txt", 2, 3, 3, 3, 3},
+      {"*.TXT\\NOTES.TXT", 3, 3, 3, 3, 3},    {"NOTES.TXT\\X", 3, 3, 3, 3, 3},
+  };
+  for (const Case& c : cases) {
+    SearchRec search;
+    uint16_t error = DosOk;
+    EXPECT_EQ(FindFirst(c.path, 0x3F, search), c.find) << c.path;
+    EXPECT_EQ(ChangeDir(c.path), c.change) << c.path;
+    EXPECT_EQ(MakeDir(c.path), c.make) << c.path;
+    EXPECT_EQ(EraseFile(c.path), c.erase) << c.path;
+    EXPECT_FALSE(ResolveDosPath(c.path, error)) << c.path;
+    EXPECT_EQ(error, c.resolve) << c.path;
+    EXPECT_EQ(GetCurrentDir(), "D:\\");
+  }
+  EXPECT_EQ(Joined(Search("*.*", 0x3F)), "NOTES.TXT");
+}
+
+}  // namespace

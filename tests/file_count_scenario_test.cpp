@@ -1,0 +1,324 @@
+// Alt+F on the main screen, run headless: the file-name dialog, the file check with its error
+// panel and beep, the count, the report file and the report dialog.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/graphics.h"
+#include "reports/report_file.h"
+#include "scenario.h"
+
+namespace {
+
+struct Ink {
+  int x;
+  int y;
+  std::string text;
+  uint8_t colour;
+};
+
+// The pixels of the rectangle (x1, y1)-(x2, y2) in the shot that differ from the texts drawn
+// with the program's own font over the paper colour.
+int WrongPixels(const Shot& shot, int x1, int y1, int x2, int y2, uint8_t paper,
+                const std::vector<Ink>& inks) {
+  ResetGraphicsState();
+  SetFillStyle(SolidFill, paper);
+  Bar(x1, y1, x2, y2);
+  for (const Ink& ink : inks) {
+    SetColor(ink.colour);
+    OutTextXY(ink.x, ink.y, ink.text);
+  }
+  const uint8_t* expected = FramebufferPixels();
+  int wrong = 0;
+  for (int y = y1; y <= y2; ++y) {
+    for (int x = x1; x <= x2; ++x) wrong += shot.At(x, y) != expected[y * ScreenWidth + x] ? 1 : 0;
+  }
+  ResetGraphicsState();
+  return wrong;
+}
+
+// A line of black text on the report dialog's grey, with the rest of its row empty.
+int WrongReportRow(const Shot& shot, int y, const std::string& text, int x = 180) {
+  return WrongPixels(shot, 170, y, 450, y + 7, 7, {{x, y, text, 0}});
+}
+
+// The error panel's text, yellow over its black copy one pixel up and to the left, on green.
+int WrongErrorText(const Shot& shot) {
+  return WrongPixels(
+      shot, 224, 190, 416, 210, 2,
+      {{239, 196, "Error Opening File !", 0}, {240, 197, "Error Opening File !", 14}});
+}
+
+std::string Scrambled(std::string_view plain) {
+  return ScrambleText('E', ReportSeedFirst, ReportSeedLast, plain);
+}
+
+// The bytes of the report file of a count with these plain lines 3 to 8.
+std::string ReportBytes(const std::vector<std::string>& lines) {
+  const std::string blanks(35, ' ');
+  std::string bytes =
+      blanks + Scrambled("qUiLLmArK") + "\r\n" + blanks + Scrambled("~~~~~~~~~") + "\r\n";
+  for (const std::string& line : lines) bytes += Scrambled(line) + "\r\n";
+  return bytes;
+}
+
+// The DOS name of the scenario's folder, which lies in /tmp and has an 8.3-clean name.
+std::string DosDir(const Scenario& scenario) {
+  std::string name = std::filesystem::path(scenario.Dir()).filename().string();
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return "C:\\TMP\\" + name;
+}
+
+std::vector<std::string> ReportFolder(const Scenario& scenario) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(scenario.Dir() + "/REPORT")) {
+    names.push_back(entry.path().filename().string());
+  }
+  return names;
+}
+
+const std::vector<std::string> Clock{"--clock", "2024-03-05T09:05"};
+
+// Types the name into the file-name dialog and shoots the report dialog that follows.
+std::string CountScript(const std::string& name) {
+  return std::string(SkipSplash) + "key alt+f\nwait 400\ntype " + name +
+         "\nkey enter\nshot report\nkey esc\nwait 300\nkey alt+q\n";
+}
+
+TEST(FileCount, ATypedNameIsCountedReportedAndShown) {
+  Scenario scenario;
+  std::string text;
+  for (int line = 0; line < 500; ++line) text += std::string(80, 'a') + "\r\n";
+  scenario.WriteFile("LETTER.TXT", text);
+  const RunResult result = scenario.Run(std::string(SkipSplash) +
+                                            "shot before\nkey alt+f\nwait 400\ntype LETTER.TXT\n"
+                                            "key enter\nshot report\nkey p\nkey enter\nwait 200\n"
+                                            "shot unchanged\nkey esc\nwait 50\nshot escape\n"
+                                            "wait 300\nshot after\nkey alt+q\n",
+                                        Clock);
+  ASSERT_EQ(result.exitCode, 0) << result.errorText;
+
+  const Shot report = scenario.LoadShot("report");
+  ASSERT_FALSE(report.Empty());
+  EXPECT_EQ(WrongReportRow(report, 150, "Dated     : 5/3/2024"), 0);
+  EXPECT_EQ(WrongReportRow(report, 165, "Time      : 0905"), 0);
+  EXPECT_EQ(WrongReportRow(report, 180, "FileName  : LETTER.TXT"), 0);
+  EXPECT_EQ(WrongReportRow(report, 195, "Location  : " + DosDir(scenario)), 0);
+  EXPECT_EQ(WrongReportRow(report, 210, "FileSize  : 41000 bytes"), 0);
+  EXPECT_EQ(WrongReportRow(report, 225, "Character : 20000"), 0) << "40,000 counted bytes";
+  EXPECT_EQ(WrongReportRow(report, 100, "Report", 296), 0);
+  EXPECT_EQ(WrongReportRow(report, 280, " Report => LETTER.REP", 236), 0);
+  // The heading's black line with its white copy one pixel below and two to the right.
+  EXPECT_EQ(report.At(180, 120), 0);
+  EXPECT_EQ(report.At(440, 120), 0);
+  EXPECT_EQ(report.At(442, 121), 15);
+  EXPECT_EQ(report.At(181, 121), 7);
+  // The panel, its frames and its shadow.
+  EXPECT_EQ(report.At(170, 300), 7);
+  EXPECT_EQ(report.At(300, 80), 15) << "raised frame";
+  EXPECT_EQ(report.At(300, 85), 0) << "sunken frame";
+  EXPECT_EQ(report.At(465, 300), 0) << "shadow";
+  // Both buttons raised: white left edges.
+  EXPECT_EQ(report.At(230, 359), 15);
+  EXPECT_EQ(report.At(330, 359), 15);
+
+  EXPECT_EQ(scenario.LoadShot("unchanged").pixels, report.pixels) << "P and Enter do nothing";
+  const Shot escape = scenario.LoadShot("escape");
+  ASSERT_FALSE(escape.Empty());
+  EXPECT_EQ(escape.At(330, 359), 0) << "ESC drawn pressed";
+  EXPECT_EQ(escape.At(230, 359), 15);
+  const Shot before = scenario.LoadShot("before");
+  ASSERT_FALSE(before.Empty());
+  EXPECT_EQ(scenario.LoadShot("after").pixels, before.pixels) << "the screen as it was";
+
+  EXPECT_EQ(scenario.ReadFile("REPORT/LETTER.REP"),
+            ReportBytes({"Date : 5/3/2024", "Time : 0905", "Name : LETTER.TXT",
+                         "Loc  : " + DosDir(scenario), "Size : 41000 bytes", "Char : 20000"}));
+}
+
+TEST(FileCount, AltPPressesPrintAndTheDialogStaysAfterThePrintout) {
+  Scenario scenario;
+  scenario.WriteFile("A.TXT", "abc");
+  const RunResult result = scenario.Run(
+      std::string(SkipSplash) +
+          "key alt+f\nwait 400\ntype A.TXT\nkey enter\nshot report\n"
+          "key alt+p\nwait 50\nshot press\nwait 200\nkey x\nwait 200\nshot raised\n"
+          "key esc\nwait 300\nkey alt+q\n",
+      {"--printer", scenario.Dir() + "/lpt1.prn"});
+  ASSERT_EQ(result.exitCode, 0) << result.errorText;
+  const Shot report = scenario.LoadShot("report");
+  const Shot press = scenario.LoadShot("press");
+  ASSERT_FALSE(press.Empty());
+  EXPECT_EQ(press.At(230, 359), 0) << "Print drawn pressed";
+  EXPECT_EQ(press.At(330, 359), 15);
+  EXPECT_EQ(scenario.LoadShot("raised").pixels, report.pixels);
+  EXPECT_NE(scenario.ReadFile("lpt1.prn").find("Characters : 1\r\n"), std::string::npos);
+}
+
+TEST(FileCount, TheDialogBlinksAndEscapeAtOnceGivesTheErrorPanelAndBeep) {
+  Scenario scenario;
+  const std::string log = scenario.Dir() + "/.tone";
+  const RunResult result = scenario.Run(std::string(SkipSplash) +
+                                            "shot before\nkey alt+f\nwait 420\nshot on\n"
+                                            "wait 300\nshot off\nkey esc\nshot panel\nkey x\n"
+                                            "wait 100\nshot after\nkey alt+q\n",
+                                        {"--log", log});
+  ASSERT_EQ(result.exitCode, 0) << result.errorText;
+
+  const Shot on = scenario.LoadShot("on");
+  const Shot off = scenario.LoadShot("off");
+  ASSERT_FALSE(on.Empty());
+  ASSERT_FALSE(off.Empty());
+  // The field at (180, 190) with the cursor one pixel right of the first cell.
+  EXPECT_EQ(WrongPixels(on, 184, 193, 460, 204, 7, {{186, 195, "_", 0}}), 0) << "cursor shown";
+  EXPECT_EQ(WrongPixels(off, 184, 193, 460, 204, 7, {}), 0) << "cursor hidden";
+  EXPECT_EQ(WrongPixels(on, 170, 170, 470, 186, 5, {{180, 175, "FILENAME", 15}}), 0);
+  EXPECT_EQ(on.At(495, 245), 0) << "the panel's shadow";
+
+  const Shot panel = scenario.LoadShot("panel");
+  ASSERT_FALSE(panel.Empty());
+  EXPECT_EQ(WrongErrorText(panel), 0);
+  EXPECT_EQ(panel.At(300, 180), 15) << "raised frame";
+  EXPECT_EQ(panel.At(300, 220), 0);
+  EXPECT_EQ(panel.At(300, 185), 0) << "sunken frames";
+  EXPECT_EQ(panel.At(300, 186), 0);
+  EXPECT_EQ(panel.At(300, 214), 15);
+  EXPECT_EQ(scenario.LoadShot("after").pixels, scenario.LoadShot("before").pixels)
+      << "no count follows the refused name";
+
+  std::ifstream in(log);
+  long toneMs = -1;
+  long quietMs = -1;
+  std::string tone;
+  std::string hz;
+  std::string quiet;
+  in >> toneMs >> tone >> hz >> quietMs >> quiet;
+  EXPECT_EQ(tone + " " + hz, "tone 1000");
+  EXPECT_EQ(quiet, "quiet");
+  EXPECT_EQ(quietMs - toneMs, 100);
+  std::string more;
+  EXPECT_FALSE(in >> more) << "one beep only";
+  EXPECT_TRUE(ReportFolder(scenario).empty());
+}
+
+struct RefusedCase {
+  const char* name;
+  const char* typed;
+};
+
+TEST(FileCount, RefusedNamesShowTheErrorPanelAndWriteNoReport) {
+  const std::vector<RefusedCase> cases{
+      {"a mask of all text files", "*.TXT"},
+      {"a question mark", "A.TX?"},
+      {"a hidden file", ".secret"},
+      {"a missing file", "MISSING.TXT"},
+      {"a FIFO", "PIPE"},
+      {"a missing drive", "Q:\\A.TXT"},
+  };
+  for (const RefusedCase& c : cases) {
+    Scenario scenario;
+    scenario.WriteFile("A.TXT", "abc\r\n");
+    scenario.WriteFile(".secret", "abc\r\n");
+    ASSERT_EQ(mkfifo((scenario.Dir() + "/PIPE").c_str(), 0644), 0);
+    const std::string log = scenario.Dir() + "/.tone";
+    const RunResult result =
+        scenario.Run(std::string(SkipSplash) + "key alt+f\nwait 400\ntype " + c.typed +
+                         "\nkey enter\nshot panel\nkey x\nwait 100\n"
+                         "key alt+q\n",
+                     {"--log", log});
+    ASSERT_EQ(result.exitCode, 0) << c.name << ": " << result.errorText;
+    const Shot panel = scenario.LoadShot("panel");
+    ASSERT_FALSE(panel.Empty()) << c.name;
+    EXPECT_EQ(WrongErrorText(panel), 0) << c.name;
+    std::ifstream in(log);
+    std::string first;
+    std::getline(in, first);
+    EXPECT_TRUE(first.ends_with(" tone 1000")) << c.name << ": " << first;
+    EXPECT_TRUE(ReportFolder(scenario).empty()) << c.name;
+  }
+}
+
+TEST(FileCount, ADirectoryIsAcceptedWithSize0) {
+  Scenario scenario;
+  std::filesystem::create_directory(scenario.Dir() + "/SUB");
+  const RunResult result = scenario.Run(CountScript("SUB"), Clock);
+  ASSERT_EQ(result.exitCode, 0) << result.errorText;
+  const Shot report = scenario.LoadShot("report");
+  ASSERT_FALSE(report.Empty());
+  EXPECT_EQ(WrongReportRow(report, 180, "FileName  : SUB"), 0);
+  EXPECT_EQ(WrongReportRow(report, 210, "FileSize  : 0 bytes"), 0);
+  EXPECT_EQ(WrongReportRow(report, 225, "Character : 0"), 0);
+  EXPECT_EQ(scenario.ReadFile("REPORT/SUB.REP"),
+            ReportBytes({"Date : 5/3/2024", "Time : 0905", "Name : SUB",
+                         "Loc  : " + DosDir(scenario), "Size : 0 bytes", "Char : 0"}));
+}
+
+TEST(FileCount, AFileOver4GiBShowsItsTrueSize) {
+  Scenario scenario;
+  // Sparse: a byte 26 first, so the count stops at once.
+  scenario.WriteFile("BIG.DAT", "\x1a");
+  ASSERT_EQ(truncate((scenario.Dir() + "/BIG.DAT").c_str(), int64_t{5} << 30), 0);
+  const RunResult result = scenario.Run(CountScript("BIG.DAT"), Clock);
+  ASSERT_EQ(result.exitCode, 0) << result.errorText;
+  const Shot report = scenario.LoadShot("report");
+  ASSERT_FALSE(report.Empty());
+  EXPECT_EQ(WrongReportRow(report, 210, "FileSize  : 5368709120 bytes"), 0);
+  EXPECT_EQ(WrongReportRow(report, 225, "Character : 0"), 0);
+}
+
+TEST(FileCount, TheRootOfDriveCGivesTheLocationC) {
+  Scenario scenario;
+  scenario.WriteFile("LETTER.DOC", "Dear editor,\r\n");
+  std::vector<std::string> options = Clock;
+  options.insert(options.end(), {"--drive", "C=" + scenario.Dir()});
+  const RunResult result = scenario.Run(CountScript("C:\\LETTER.DOC"), options);
+  ASSERT_EQ(result.exitCode, 0) << result.errorText;
+  const Shot report = scenario.LoadShot("report");
+  ASSERT_FALSE(report.Empty());
+  EXPECT_EQ(WrongReportRow(report, 195, "Location  : C:"), 0);
+  EXPECT_EQ(WrongReportRow(report, 225, "Character : 5"), 0);
+  EXPECT_EQ(WrongReportRow(report, 280, " Report => LETTER.REP", 236), 0);
+  EXPECT_EQ(scenario.ReadFile("REPORT/LETTER.REP"),
+            ReportBytes({"Date : 5/3/2024", "Time : 0905", "Name : LETTER.DOC",
+                         "Loc  : C:", "Size : 14 bytes", "Char : 5"}));
+}
+
+TEST(FileCount, AMissingReportFolderStillShowsTheDialog) {
+  Scenario scenario;
+  scenario.WriteFile("report", "mine\n");  // stops the folder from being made
+  scenario.WriteFile("A.TXT", "abcd");
+  const RunResult result = scenario.Run(CountScript("A.TXT"), Clock);
+  ASSERT_EQ(result.exitCode, 0) << result.errorText;
+  const Shot report = scenario.LoadShot("report");
+  ASSERT_FALSE(report.Empty());
+  EXPECT_EQ(WrongReportRow(report, 225, "Character : 2"), 0);
+  EXPECT_EQ(scenario.ReadFile("report"), "mine\n");
+}
+
+TEST(FileCount, AStartUpFolderDeeperThan50CharactersKeepsItsReports) {
+  Scenario scenario;
+  const std::string deep = "/aaaaaaaa/bbbbbbbb/cccccccc/dddddddd/eeeeeeee";
+  std::filesystem::create_directories(scenario.Dir() + deep);
+  scenario.WriteFile(deep.substr(1) + "/NOTE.TXT", "xyz");
+  const std::string dosDir =
+      DosDir(scenario) + "\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE";
+  ASSERT_GT(dosDir.size(), 50u);
+  const std::string scriptPath = scenario.Dir() + "/.deep-script";
+  std::ofstream(scriptPath) << CountScript("NOTE.TXT");
+  const RunResult result = RunQuillmark(
+      {"--headless", "--script", scriptPath, "--clock", "2024-03-05T09:05"}, scenario.Dir() + deep);
+  ASSERT_EQ(result.exitCode, 0) << result.errorText;
+  EXPECT_EQ(scenario.ReadFile(deep.substr(1) + "/REPORT/NOTE.REP"),
+            ReportBytes({"Date : 5/3/2024", "Time : 0905", "Name : NOTE.TXT", "Loc  : " + dosDir,
+                         "Size : 3 bytes", "Char : 1"}));
+}
+
+}  // namespace

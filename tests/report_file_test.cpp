@@ -1,0 +1,193 @@
+// The line scrambler, the value texts and the report file they make.
+#include "reports/report_file.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "headless_host.h"
+#include "temp_folder.h"
+#include "toolkit/program_state.h"
+
+namespace {
+
+using namespace std::literals;
+
+constexpr int Cycle = ReportSeedLast - ReportSeedFirst + 1;
+
+std::string Scramble(char mode, std::string_view text) {
+  return ScrambleText(mode, ReportSeedFirst, ReportSeedLast, text);
+}
+
+TEST(Scrambler, NoPrintableCharacterBecomesAByteThatEndsALineAFileOrTheText) {
+  for (int seed = ReportSeedFirst; seed <= ReportSeedLast; ++seed) {
+    for (int ch = 32; ch <= 126; ++ch) {
+      const auto seed16 = static_cast<int16_t>(seed);
+      const uint8_t stored = ScrambleChar('E', seed16, static_cast<uint8_t>(ch));
+      EXPECT_NE(stored, 0) << "seed " << seed << ", character " << ch;
+      EXPECT_NE(stored, 10) << "seed " << seed << ", character " << ch;
+      EXPECT_NE(stored, 13) << "seed " << seed << ", character " << ch;
+      EXPECT_NE(stored, 26) << "seed " << seed << ", character " << ch;
+      EXPECT_EQ(ScrambleChar('D', seed16, stored), ch) << "seed " << seed << ", character " << ch;
+    }
+  }
+}
+
+TEST(Scrambler, TheSeedsOfACycleShiftByDifferentAmounts) {
+  std::set<int> shifts;
+  for (int seed = ReportSeedFirst; seed <= ReportSeedLast; ++seed) {
+    shifts.insert(ScrambleChar('E', static_cast<int16_t>(seed), 0));
+  }
+  EXPECT_GE(static_cast<int>(shifts.size()), Cycle / 2) << "a line would read as a plain shift";
+}
+
+struct ScrambleCase {
+  const char* name;
+  std::function<std::string()> actual;
+  std::function<std::string()> expected;
+};
+
+TEST(Scrambler, EdgeCases) {
+  const std::string line = "Loc  : C:\\TEXT\\LETTERS TO THE EDITOR\\1998";
+  const std::string repeated(2 * Cycle + 5, 'x');
+  const std::vector<ScrambleCase> cases{
+      {"an empty text scrambles to an empty text", [] { return Scramble('E', ""); },
+       [] { return ""s; }},
+      {"a text is taken up to its first byte 0", [] { return Scramble('E', "ab\0cd"sv); },
+       [] { return Scramble('E', "ab"); }},
+      {"e scrambles like E", [&] { return Scramble('e', line); },
+       [&] { return Scramble('E', line); }},
+      {"d unscrambles like D", [&] { return Scramble('d', Scramble('E', line)); },
+       [&] { return Scramble('D', Scramble('E', line)); }},
+      {"unscrambling gives the text back", [&] { return Scramble('D', Scramble('E', line)); },
+       [&] { return line; }},
+      {"a leading part unscrambles on its own",
+       [&] { return Scramble('D', Scramble('E', line).substr(0, 16)); },
+       [&] { return line.substr(0, 16); }},
+      {"positions a cycle apart share a seed",
+       [&] { return Scramble('E', repeated).substr(Cycle); },
+       [&] { return Scramble('E', repeated).substr(0, repeated.size() - Cycle); }},
+      {"the seed goes back to first after last", [] { return ScrambleText('E', 5, 6, "zzzz"); },
+       [] {
+         const auto a = static_cast<char>(ScrambleChar('E', 5, 'z'));
+         const auto b = static_cast<char>(ScrambleChar('E', 6, 'z'));
+         return std::string{a, b, a, b};
+       }},
+      {"a cycle that ends at the top of the 16-bit range",
+       [] { return ScrambleText('E', 32766, 32767, "zzz"); },
+       [] {
+         const auto a = static_cast<char>(ScrambleChar('E', 32766, 'z'));
+         const auto b = static_cast<char>(ScrambleChar('E', 32767, 'z'));
+         return std::string{a, b, a};
+       }},
+      {"a mode other than E and D leaves the text as it is",
+       [&] { return ScrambleText('X', ReportSeedFirst, ReportSeedLast, line); },
+       [&] { return line; }},
+  };
+  for (const ScrambleCase& c : cases) EXPECT_EQ(c.actual(), c.expected()) << c.name;
+}
+
+struct TextsCase {
+  DosDate date;
+  DosTime time;
+  int64_t fileSize;
+  int64_t count;
+  ReportTexts expected;
+};
+
+TEST(ValueTexts, Forms) {
+  const std::vector<TextsCase> cases{
+      {{1998, 3, 5}, {9, 5}, 6, 7, {"5/3/1998", "0905", "6", "3"}},
+      {{2000, 1, 1}, {0, 0}, 0, 0, {"1/1/2000", "0000", "0", "0"}},
+      {{1998, 12, 12}, {14, 30}, 2100, 2000, {"12/12/1998", "1430", "2100", "1000"}},
+      {{2024, 2, 29}, {23, 59}, 5368709120, 40000, {"29/2/2024", "2359", "5368709120", "20000"}},
+  };
+  for (const TextsCase& c : cases) {
+    const ReportTexts texts = MakeReportTexts(c.date, c.time, c.fileSize, c.count, 2);
+    EXPECT_EQ(texts.DateText, c.expected.DateText);
+    EXPECT_EQ(texts.TimeText, c.expected.TimeText);
+    EXPECT_EQ(texts.SizeText, c.expected.SizeText);
+    EXPECT_EQ(texts.CharText, c.expected.CharText) << "count " << c.count;
+  }
+}
+
+// The report drive R: is a fresh folder with a REPORT folder in it.
+class ReportFile : public testing::Test {
+ protected:
+  void SetUp() override {
+    folder.Folder("REPORT");
+    ASSERT_EQ(StartHeadless({"--drive", "R=" + folder.Path()}), -1);
+    ReportDir = "R:\\REPORT\\";
+    FileBaseName = "LETTER";
+    FileExt = ".DOC";
+    FileDir = "C:\\TEXT";
+  }
+
+  // The stored lines, each without its CR LF; fails when the file does not end with one.
+  std::vector<std::string> StoredLines(const std::string& name) const {
+    const std::string bytes = folder.Read("REPORT/" + name);
+    EXPECT_TRUE(bytes.ends_with("\r\n")) << name;
+    std::vector<std::string> lines;
+    for (size_t start = 0; start < bytes.size();) {
+      const size_t end = bytes.find("\r\n", start);
+      if (end == std::string::npos) break;
+      lines.push_back(bytes.substr(start, end - start));
+      start = end + 2;
+    }
+    return lines;
+  }
+
+  TempFolder folder;
+  const ReportTexts texts{"5/3/1998", "0905", "2100", "1000"};
+};
+
+TEST_F(ReportFile, EightScrambledLinesByteForByte) {
+  WriteReportFile(texts);
+  const std::string blanks(35, ' ');
+  const std::vector<std::string> expected{
+      blanks + Scramble('E', "qUiLLmArK"), blanks + Scramble('E', "~~~~~~~~~"),
+      Scramble('E', "Date : 5/3/1998"),    Scramble('E', "Time : 0905"),
+      Scramble('E', "Name : LETTER.DOC"),  Scramble('E', "Loc  : C:\\TEXT"),
+      Scramble('E', "Size : 2100 bytes"),  Scramble('E', "Char : 1000"),
+  };
+  EXPECT_EQ(StoredLines("LETTER.REP"), expected);
+  EXPECT_EQ(folder.Read("REPORT/LETTER.REP").find('\x1a'), std::string::npos);
+  EXPECT_EQ(expected[0].size(), 44u);
+}
+
+TEST_F(ReportFile, NameWithoutExtensionIsTheBaseNameAlone) {
+  FileBaseName = "README";
+  FileExt = "";
+  WriteReportFile(texts);
+  const std::vector<std::string> lines = StoredLines("README.REP");
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(Scramble('D', lines[4]), "Name : README");
+}
+
+TEST_F(ReportFile, ALaterCountOfTheSameBaseNameReplacesTheReport) {
+  WriteReportFile(texts);
+  FileExt = ".TXT";
+  FileDir = "A:";
+  WriteReportFile({"6/3/1998", "1000", "12", "4"});
+  const std::vector<std::string> lines = StoredLines("LETTER.REP");
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(Scramble('D', lines[4]), "Name : LETTER.TXT");
+  EXPECT_EQ(Scramble('D', lines[5]), "Loc  : A:");
+  EXPECT_EQ(Scramble('D', lines[7]), "Char : 4");
+}
+
+TEST_F(ReportFile, AMissingReportFolderWritesNothingAndHarmsNothing) {
+  ReportDir = "R:\\GONE\\";
+  WriteReportFile(texts);
+  EXPECT_FALSE(folder.Exists("GONE"));
+  EXPECT_FALSE(folder.Exists("REPORT/LETTER.REP"));
+  ReportDir = "R:\\REPORT\\";
+  WriteReportFile(texts);
+  EXPECT_EQ(StoredLines("LETTER.REP").size(), 8u) << "a failed report leaves nothing pending";
+}
+
+}  // namespace

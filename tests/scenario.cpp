@@ -1,0 +1,111 @@
+#include "scenario.h"
+
+#include <fcntl.h>
+#include <png.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+Scenario::Scenario() {
+  // An 8.3-clean name, so that the folder's DOS name is its own name upper-cased.
+  char name[] = "/tmp/qmXXXXXX";
+  if (mkdtemp(name) == nullptr) throw std::runtime_error("mkdtemp failed");
+  dir_ = name;
+  for (char& c : dir_) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  std::filesystem::rename(name, dir_);
+  std::filesystem::create_directory(ShotsDir());
+}
+
+Scenario::~Scenario() {
+  std::error_code ignored;
+  std::filesystem::remove_all(dir_, ignored);
+}
+
+RunResult RunQuillmark(const std::vector<std::string>& args, const std::string& workDir) {
+  const std::string errorPath = workDir + "/.stderr";
+  const pid_t child = fork();
+  if (child == 0) {
+    if (chdir(workDir.c_str()) != 0) _exit(127);
+    const int err = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(err, 2);
+    const int null = open("/dev/null", O_RDONLY);
+    dup2(null, 0);
+    std::vector<char*> argv;
+    std::string exe = QUILLMARK_EXE;
+    argv.push_back(exe.data());
+    std::vector<std::string> copies = args;
+    for (std::string& arg : copies) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    execv(exe.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  RunResult result;
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  std::ifstream in(errorPath);
+  std::stringstream text;
+  text << in.rdbuf();
+  result.errorText = text.str();
+  std::remove(errorPath.c_str());
+  return result;
+}
+
+RunResult Scenario::Run(const std::string& script, const std::vector<std::string>& options) const {
+  const std::string scriptPath = dir_ + "/.script";
+  std::ofstream(scriptPath) << script;
+  std::vector<std::string> args{"--headless", "--script", scriptPath, "--shots", ShotsDir()};
+  args.insert(args.end(), options.begin(), options.end());
+  RunResult result = RunQuillmark(args, dir_);
+  std::remove(scriptPath.c_str());
+  return result;
+}
+
+Shot Scenario::LoadShot(const std::string& name) const {
+  Shot shot;
+  const std::string path = ShotsDir() + "/" + name + ".png";
+  FILE* in = std::fopen(path.c_str(), "rb");
+  if (in == nullptr) return shot;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png)) == 0) {
+    png_init_io(png, in);
+    png_read_info(png, info);
+    if (png_get_image_width(png, info) == 640 && png_get_image_height(png, info) == 480 &&
+        png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE &&
+        png_get_bit_depth(png, info) == 8) {
+      std::vector<uint8_t> pixels(640 * 480);
+      for (int y = 0; y < 480; ++y) png_read_row(png, pixels.data() + y * 640, nullptr);
+      shot.pixels = std::move(pixels);
+    }
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(in);
+  return shot;
+}
+
+void Scenario::WriteFile(const std::string& relativePath, const std::string& bytes) const {
+  const std::filesystem::path path = dir_ + "/" + relativePath;
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string Scenario::ReadFile(const std::string& relativePath) const {
+  std::ifstream in(dir_ + "/" + relativePath, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool Scenario::Exists(const std::string& relativePath) const {
+  return std::filesystem::exists(dir_ + "/" + relativePath);
+}

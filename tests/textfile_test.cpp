@@ -1,0 +1,316 @@
+#include "platform/textfile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+
+#include "platform/dosfs.h"
+#include "temp_folder.h"
+
+namespace {
+
+class TextFileTest : public DriveDTest {
+ protected:
+  // Opens a host file of the test folder, with these bytes, for reading.
+  void OpenWith(TextFile& file, std::string_view bytes) {
+    folder.File("IN.TXT", bytes);
+    Assign(file, "IN.TXT");
+    Reset(file);
+    ASSERT_EQ(IOResult(file), DosOk);
+  }
+};
+
+TEST_F(TextFileTest, WritesTextsFieldsAndCrLfLineEnds) {
+  TextFile file;
+  Assign(file, "out.txt");
+  Rewrite(file);
+  Write(file, "abc");
+  WriteField(file, "7", 4);
+  WriteField(file, "toolong", 3);
+  WriteLn(file);
+  WriteField(file, "", 2);
+  WriteLn(file);
+  Close(file);
+  EXPECT_EQ(IOResult(file), DosOk);
+  EXPECT_EQ(folder.Read("OUT.TXT"), "abc   7toolong\r\n  \r\n");
+}
+
+TEST_F(TextFileTest, ReadsLinesEndedByCrLfCrOrLf) {
+  struct Case {
+    std::string bytes;
+    const char* lines;
+  };
+  const Case cases[] = {
+      {"one\r\ntwo\r\n", "one|two"},
+      {"one\ntwo", "one|two"},
+      {"one\rtwo\r", "one|two"},
+      {"one\n\rtwo", "one||two"},
+      {"one\r\n\r\ntwo", "one||two"},
+      {"", ""},
+      {"ab\x1a"
+       "cd\r\nef",
+       "ab"},
+      {"\x1a"
+       "after",
+       ""},
+  };
+  for (const Case& c : cases) {
+    TextFile file;
+    OpenWith(file, c.bytes);
+    std::string lines;
+    for (bool first = true; !Eof(file); first = false) {
+      lines += (first ? "" : "|") + ReadLine(file);
+      ReadLn(file);
+    }
+    Close(file);
+    EXPECT_EQ(lines, c.lines) << testing::PrintToString(c.bytes);
+  }
+}
+
+TEST_F(TextFileTest, ReadsALineOrItsFirstCharactersAndTellsItsEnd) {
+  TextFile file;
+  OpenWith(file, "first line\r\nsecond\r\nlast");
+  EXPECT_EQ(ReadLine(file, 5), "first");
+  EXPECT_FALSE(Eoln(file));
+  EXPECT_EQ(ReadLine(file), " line");
+  EXPECT_TRUE(Eoln(file));
+  EXPECT_EQ(ReadLine(file), "");
+  EXPECT_EQ(ReadChar(file), '\r');
+  EXPECT_EQ(ReadChar(file), '\n');
+  EXPECT_EQ(ReadLine(file, 3), "sec");
+  ReadLn(file);
+  EXPECT_EQ(ReadLine(file, 0), "");
+  EXPECT_EQ(ReadLine(file), "last");
+  EXPECT_TRUE(Eoln(file));
+  EXPECT_TRUE(Eof(file));
+  ReadLn(file);
+  EXPECT_EQ(ReadChar(file), 26);
+  Close(file);
+  EXPECT_EQ(IOResult(file), DosOk);
+}
+
+TEST_F(TextFileTest, AByte26InTheMiddleEndsTheFile) {
+  TextFile file;
+  OpenWith(file,
+           "ab\x1a"
+           "cd\r\n");
+  EXPECT_EQ(ReadChar(file), 'a');
+  EXPECT_EQ(ReadChar(file), 'b');
+  EXPECT_TRUE(Eof(file));
+  EXPECT_TRUE(Eoln(file));
+  EXPECT_EQ(ReadChar(file), 26);
+  EXPECT_EQ(ReadChar(file), 26);
+  EXPECT_EQ(ReadLine(file), "");
+  ReadLn(file);
+  EXPECT_TRUE(SeekEof(file));
+  EXPECT_EQ(ReadChar(file), 26);
+
+  // The way the count reads: the bytes above 32 before the byte 26.
+  OpenWith(file, "  a b\r\n\tc\x01\x1a d e");
+  int count = 0;
+  while (!SeekEof(file)) {
+    EXPECT_GT(ReadChar(file), 32);
+    ++count;
+  }
+  EXPECT_EQ(count, 3);
+  Close(file);
+}
+
+TEST_F(TextFileTest, SeekTestsSkipBytesOf32OrLessButSeekEolnStopsAtTheLineEnd) {
+  TextFile file;
+  OpenWith(file, "  \tx \r\n \t \r\n\r\n  \x01y  ");
+  EXPECT_FALSE(SeekEoln(file));
+  EXPECT_EQ(ReadChar(file), 'x');
+  EXPECT_TRUE(SeekEoln(file));
+  EXPECT_EQ(ReadChar(file), '\r');
+  ReadLn(file);
+  EXPECT_TRUE(SeekEoln(file));
+  ReadLn(file);
+  EXPECT_FALSE(SeekEof(file));
+  EXPECT_EQ(ReadChar(file), 'y');
+  EXPECT_TRUE(SeekEoln(file));
+  EXPECT_TRUE(SeekEof(file));
+  Close(file);
+}
+
+TEST_F(TextFileTest, LinesCrossTheReadBufferWhole) {
+  // The CR is the last byte of the first block read and its LF the first of the next.
+  TextFile file;
+  OpenWith(file, std::string(65535, 'a') + "\r\nnext\r\n" + std::string(70000, 'b'));
+  EXPECT_EQ(ReadLine(file), std::string(255, 'a'));
+  ReadLn(file);
+  EXPECT_EQ(ReadLine(file), "next");
+  ReadLn(file);
+  EXPECT_EQ(ReadLine(file, 100000), std::string(70000, 'b'));
+  EXPECT_TRUE(Eof(file));
+  Close(file);
+
+  Assign(file, "BIG.TXT");
+  Rewrite(file);
+  for (int i = 0; i < 20000; ++i) Write(file, "0123456789");
+  WriteLn(file);
+  Close(file);
+  EXPECT_EQ(IOResult(file), DosOk);
+  EXPECT_EQ(std::filesystem::file_size(folder.Path("BIG.TXT")), 200002u);
+}
+
+TEST_F(TextFileTest, AFailedOpenLeavesAnErrorPendingOnThatFileAlone) {
+  folder.Folder("SUB");
+  folder.File("outside.txt", "untouched");
+  folder.Folder("drive");
+  folder.Link("drive/BROKEN", folder.Path("created-by-link.txt"));
+  folder.Link("drive/OUTSIDE", folder.Path("outside.txt"));
+  ASSERT_EQ(mkfifo(folder.Path("drive/PIPE").c_str(), 0644), 0);
+  ASSERT_TRUE(MapDrive('E', folder.Path("drive")));
+  struct Case {
+    const char* path;
+    bool forWriting;
+    uint16_t error;
+  };
+  const Case cases[] = {
+      {"MISSING.TXT", false, DosFileNotFound},
+      {"NOFOLDER\\X.TXT", false, DosPathNotFound},
+      {"NOFOLDER\\X.TXT", true, DosPathNotFound},
+      {"Q:\\X.TXT", false, DosInvalidDrive},
+      {"SUB", false, DosAccessDenied},
+      {"SUB", true, DosAccessDenied},
+      {"my long name.txt", true, DosPathNotFound},
+      {"E:\\PIPE", false, DosAccessDenied},
+      {"E:\\PIPE", true, DosAccessDenied},
+      {"E:\\BROKEN", false, DosAccessDenied},
+      {"E:\\BROKEN", true, DosAccessDenied},
+      {"E:\\OUTSIDE", true, DosAccessDenied},
+  };
+  TextFile good;
+  Assign(good, "GOOD.TXT");
+  Rewrite(good);
+  Write(good, "kept");
+  // An open that blocked on the FIFO would hang here: end the test instead.
+  alarm(20);
+  for (const Case& c : cases) {
+    TextFile bad;
+    Assign(bad, c.path);
+    c.forWriting ? Rewrite(bad) : Reset(bad);
+    Write(bad, "lost");
+    WriteLn(bad);
+    EXPECT_EQ(ReadChar(bad), 26) << c.path;
+    EXPECT_EQ(ReadLine(bad), "") << c.path;
+    EXPECT_TRUE(Eof(bad) && Eoln(bad) && SeekEof(bad) && SeekEoln(bad)) << c.path;
+    Close(bad);
+    WriteLn(good);
+    EXPECT_EQ(IOResult(bad), c.error) << c.path;
+    EXPECT_EQ(IOResult(bad), DosOk) << c.path;
+  }
+  alarm(0);
+  Close(good);
+  EXPECT_EQ(IOResult(good), DosOk);
+  std::string kept = "kept";
+  for (size_t i = 0; i < std::size(cases); ++i) kept += "\r\n";
+  EXPECT_EQ(folder.Read("GOOD.TXT"), kept);
+  EXPECT_FALSE(folder.Exists("created-by-link.txt"));
+  EXPECT_EQ(folder.Read("outside.txt"), "untouched");
+  EXPECT_EQ(folder.Names(), (std::set<std::string>{"GOOD.TXT", "SUB", "drive", "outside.txt"}));
+}
+
+TEST_F(TextFileTest, OpeningAnewDropsAnOldError) {
+  folder.File("THERE.TXT", "there");
+  TextFile file;
+  Assign(file, "MISSING.TXT");
+  Reset(file);
+  Assign(file, "THERE.TXT");
+  Reset(file);
+  EXPECT_EQ(ReadLine(file), "there");
+  Close(file);
+  EXPECT_EQ(IOResult(file), DosOk);
+}
+
+TEST_F(TextFileTest, AFullDiskLeavesAnErrorPendingOnThatFileAlone) {
+  ASSERT_TRUE(MapDrive('F', "/dev"));
+  TextFile full;
+  TextFile other;
+  Assign(other, "D:\\OTHER.TXT");
+  Rewrite(other);
+  Assign(full, "F:\\FULL");
+  Rewrite(full);
+  ASSERT_EQ(IOResult(full), DosOk);
+  std::string expected;
+  for (int i = 0; i < 3000; ++i) {
+    Write(full, std::string(60, 'x'));
+    WriteLn(full);
+    Write(other, "line");
+    WriteLn(other);
+    expected += "line\r\n";
+  }
+  Close(full);
+  Close(other);
+  EXPECT_EQ(IOResult(full), DosDiskWriteError);
+  EXPECT_EQ(IOResult(other), DosOk);
+  EXPECT_EQ(folder.Read("OTHER.TXT"), expected);
+
+  // A short write still waits in the buffer; the error comes out on Close.
+  Rewrite(full);
+  Write(full, "x");
+  EXPECT_EQ(IOResult(full), DosOk);
+  Close(full);
+  EXPECT_EQ(IOResult(full), DosDiskWriteError);
+}
+
+TEST_F(TextFileTest, RewriteReusesAnEntryOfAnyCaseAndCreatesUpperCaseNames) {
+  folder.Folder("REPORT");
+  folder.Folder("OTHER");
+  folder.File("REPORT/LETTER.REP", "old and longer");
+  folder.File("OTHER/letter.rep", "old");
+  for (const char* path :
+       {"REPORT\\letter.REP", "OTHER\\LETTER.REP", "REPORT\\note.rep", "D:\\\\REPORT\\\\NEW.REP"}) {
+    TextFile file;
+    Assign(file, path);
+    Rewrite(file);
+    Write(file, "new");
+    Close(file);
+    EXPECT_EQ(IOResult(file), DosOk) << path;
+  }
+  EXPECT_EQ(folder.Names("REPORT"), (std::set<std::string>{"LETTER.REP", "NEW.REP", "NOTE.REP"}));
+  EXPECT_EQ(folder.Names("OTHER"), (std::set<std::string>{"letter.rep"}));
+  EXPECT_EQ(folder.Read("REPORT/LETTER.REP"), "new");
+  EXPECT_EQ(folder.Read("OTHER/letter.rep"), "new");
+}
+
+TEST_F(TextFileTest, UsingAFileTheWrongWayLeavesTheFirstErrorPending) {
+  folder.File("IN.TXT", "in");
+  TextFile file;
+  Assign(file, "IN.TXT");
+  EXPECT_EQ(ReadLine(file), "");
+  EXPECT_EQ(IOResult(file), DosFileNotOpen);
+  Close(file);
+  EXPECT_EQ(IOResult(file), DosFileNotOpen);
+
+  Reset(file);
+  Write(file, "x");
+  EXPECT_EQ(ReadChar(file), 26);
+  EXPECT_EQ(IOResult(file), DosNotOpenForOutput);
+  EXPECT_EQ(ReadChar(file), 'i');
+
+  Assign(file, "OUT.TXT");
+  Rewrite(file);
+  EXPECT_EQ(ReadChar(file), 26);
+  Write(file, "lost");
+  EXPECT_EQ(IOResult(file), DosNotOpenForInput);
+  Write(file, "kept");
+  Close(file);
+  EXPECT_EQ(folder.Read("OUT.TXT"), "kept");
+}
+
+TEST_F(TextFileTest, AFileDroppedWithoutCloseKeepsWhatWasWritten) {
+  {
+    TextFile file;
+    Assign(file, "UNCLOSED.TXT");
+    Rewrite(file);
+    Write(file, "still here");
+  }
+  EXPECT_EQ(folder.Read("UNCLOSED.TXT"), "still here");
+}
+
+}  // namespace
