@@ -165,6 +165,8 @@ INSTANTIATE_TEST_SUITE_P(
         ClickCase{"KeyBeatsClickInOnePoll",
                   "mouse 30 25\nbuttons 1\nwait 20\nbuttons 0\nkey alt+l\n", 62},
         ClickCase{"AltRPressesReport", "key alt+r\n", 116},
+        ClickCase{"AltAPressesAbout", "key alt+a\n", 186},
+        ClickCase{"F1RaisesAboutAgainAtOnce", "key f1\n", -1},
         ClickCase{"EscapeDoesNothing", "key esc\n", -1},
         ClickCase{"UnknownExtendedKeyDoesNothing", "key f5\nscan 200\n", -1}),
     [](const testing::TestParamInfo<ClickCase>& param) { return std::string(param.param.name); });

@@ -9,8 +9,11 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "app/maker_texts.h"
+#include "platform/graphics.h"
 #include "scenario.h"
 #include "screen_text.h"
 
@@ -116,6 +119,38 @@ std::string DosPathOf(const std::string& hostPath) {
   return dos;
 }
 
+struct PlacedText {
+  int x;
+  int y;
+  std::string_view text;
+};
+
+// The pixels in which a shot differs from the main screen away from the glyph pixels of the
+// texts, drawn in the 8x8 font.
+int DifferencesAwayFromTexts(const Shot& shot, const Shot& main,
+                             const std::vector<PlacedText>& texts) {
+  ResetGraphicsState();
+  SetColor(15);
+  for (const PlacedText& placed : texts) OutTextXY(placed.x, placed.y, placed.text);
+  const uint8_t* glyphs = FramebufferPixels();
+  int differences = 0;
+  for (size_t i = 0; i < shot.pixels.size(); ++i) {
+    if (glyphs[i] == 0 && shot.pixels[i] != main.pixels[i]) ++differences;
+  }
+  ResetGraphicsState();
+  return differences;
+}
+
+// The About panel's caption and value lines for the reference y top, each centred at 8 pixels
+// a character.
+std::vector<PlacedText> AboutLines(int top) {
+  const auto centred = [](std::string_view text, int y) {
+    return PlacedText{320 - 4 * static_cast<int>(text.size()), y, text};
+  };
+  return {centred("Email", top + 80), centred(MakerEmail, top + 92), centred("Homepage", top + 120),
+          centred(MakerWebAddress, top + 132)};
+}
+
 std::string ReadLog(const std::string& path) {
   std::ifstream in(path);
   std::stringstream text;
@@ -132,6 +167,8 @@ TEST(About, LinesRiseTenPixelsAStepAndTheWipeGivesTheScreenBack) {
   script += "wait 500\nshot waiting\nkey x\nwait 100\nshot after\nkey alt+q\n";
   const RunResult result = scenario.Run(script);
   ASSERT_EQ(result.exitCode, 0) << result.errorText;
+  const Shot main = scenario.LoadShot("main");
+  ASSERT_FALSE(main.Empty());
   for (int k = 1; k <= 13; ++k) {
     const Shot shot = scenario.LoadShot("step" + std::to_string(k));
     ASSERT_FALSE(shot.Empty());
@@ -139,10 +176,18 @@ TEST(About, LinesRiseTenPixelsAStepAndTheWipeGivesTheScreenBack) {
     EXPECT_EQ(MissingTextPixels(shot, 300, top + 80, "Email", 14), 0) << "step " << k;
     EXPECT_EQ(MissingTextPixels(shot, 288, top + 120, "Homepage", 14), 0) << "step " << k;
     EXPECT_EQ(shot.Count(163, top + 70, 474, top + 79, 14), 0) << "wiped above, step " << k;
+    const std::vector<PlacedText> lines = AboutLines(top);
+    for (const int value : {1, 3}) {
+      EXPECT_EQ(MissingTextPixels(shot, lines[value].x, lines[value].y, lines[value].text, 10), 0)
+          << "light green value line, step " << k;
+    }
+    // The wipes stamp the strip saved at y 420 at other heights; away from this step's lines
+    // the screen is still the main screen, pixel for pixel.
+    EXPECT_EQ(DifferencesAwayFromTexts(shot, main, lines), 0) << "step " << k;
   }
   const Shot waiting = scenario.LoadShot("waiting");
   EXPECT_EQ(MissingTextPixels(waiting, 300, 240, "Email", 14), 0) << "stops at 160, not 150";
-  EXPECT_EQ(scenario.LoadShot("after").pixels, scenario.LoadShot("main").pixels);
+  EXPECT_EQ(scenario.LoadShot("after").pixels, main.pixels);
 }
 
 TEST(About, KeyDuringTheMovementStopsItAndEndsThePanel) {
@@ -151,7 +196,9 @@ TEST(About, KeyDuringTheMovementStopsItAndEndsThePanel) {
       scenario.Run(std::string(SkipSplash) +
                    "shot main\nkey f1\nwait 700\nkey x\nwait 300\nshot after\nkey alt+q\n");
   ASSERT_EQ(result.exitCode, 0) << result.errorText;
-  EXPECT_EQ(scenario.LoadShot("after").pixels, scenario.LoadShot("main").pixels);
+  const Shot main = scenario.LoadShot("main");
+  ASSERT_FALSE(main.Empty());
+  EXPECT_EQ(scenario.LoadShot("after").pixels, main.pixels);
 }
 
 TEST(About, ClickDuringTheMovementIsIgnoredThenOneClickEndsTheWait) {
@@ -162,7 +209,9 @@ TEST(About, ClickDuringTheMovementIsIgnoredThenOneClickEndsTheWait) {
       "wait 2500\nshot waiting\nbuttons 2\nwait 20\nbuttons 0\nwait 100\nshot after\nkey alt+q\n");
   ASSERT_EQ(result.exitCode, 0) << result.errorText;
   EXPECT_EQ(MissingTextPixels(scenario.LoadShot("waiting"), 300, 240, "Email", 14), 0);
-  EXPECT_EQ(scenario.LoadShot("after").pixels, scenario.LoadShot("main").pixels);
+  const Shot main = scenario.LoadShot("main");
+  ASSERT_FALSE(main.Empty());
+  EXPECT_EQ(scenario.LoadShot("after").pixels, main.pixels);
 }
 
 struct PathCase {
@@ -303,6 +352,10 @@ TEST_P(PopupChoices, ReleaseOverABandChoosesItsItem) {
   if (c.choice == 1 || c.choice == 2) {
     EXPECT_EQ(scenario.LoadShot("after").pixels, main.pixels) << c.name;
   }
+  if (c.choice == 3) {
+    // Escape changes to the empty path: the same directory, in the field redrawn 575 wide.
+    EXPECT_EQ(DifferencesOutside(main, scenario.LoadShot("after"), 58, 39, 633, 54), 0) << c.name;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -321,5 +374,43 @@ INSTANTIATE_TEST_SUITE_P(
                     PopupCase{"OpenedAt561MovesTo555", 561, 391, 565, 420, 0, 1},
                     PopupCase{"OpenedAtTheBottomMovesTo385", 300, 470, 310, 445, 0, 3}),
     [](const testing::TestParamInfo<PopupCase>& param) { return std::string(param.param.name); });
+
+// The pixels of the colour on the four edges of the item frame (106, top)-(174, top + 14) of
+// a menu opened at (100, 100).
+int FrameEdgePixels(const Shot& shot, int top, int colour) {
+  return shot.Count(106, top, 174, top, colour) + shot.Count(106, top + 14, 174, top + 14, colour) +
+         shot.Count(106, top + 1, 106, top + 13, colour) +
+         shot.Count(174, top + 1, 174, top + 13, colour);
+}
+
+// The menu opens at 200 ms; the tracking query at about 302 ms finds the pointer on "All
+// files", the one at about 404 ms between two bands, the one at about 506 ms the release.
+TEST(PopupMenu, TheItemUnderThePointerIsFramedSunkenAndTheOthersErased) {
+  Scenario scenario;
+  const RunResult result = scenario.Run(
+      std::string(SkipSplash) +
+      "mouse 100 100\nbuttons 2\nwait 50\nmouse 120 150\nwait 100\nshot over\n"
+      "mouse 120 144\nwait 100\nshot between\nwait 50\nbuttons 0\nwait 200\nkey alt+q\n");
+  ASSERT_EQ(result.exitCode, 0) << result.errorText;
+  const Shot over = scenario.LoadShot("over");
+  const Shot between = scenario.LoadShot("between");
+  ASSERT_FALSE(over.Empty());
+  ASSERT_FALSE(between.Empty());
+  // The title's separator: black at y0 + 18 over white at y0 + 19, from x0 + 8 to x0 + 70.
+  EXPECT_EQ(over.Count(108, 118, 170, 118, 0), 63);
+  EXPECT_EQ(over.Count(108, 119, 170, 119, 15), 63);
+  // "All files" sunken: black top and left, white bottom and right drawn last.
+  EXPECT_EQ(over.Count(106, 143, 173, 143, 0), 68);
+  EXPECT_EQ(over.Count(106, 143, 106, 156, 0), 14);
+  EXPECT_EQ(over.Count(106, 157, 174, 157, 15), 69);
+  EXPECT_EQ(over.Count(174, 143, 174, 157, 15), 15);
+  const int ringPixels = 2 * 69 + 2 * 13;
+  for (const int top : {128, 158}) {
+    EXPECT_EQ(FrameEdgePixels(over, top, 7), ringPixels) << "the frame at " << top;
+  }
+  for (const int top : {128, 143, 158}) {
+    EXPECT_EQ(FrameEdgePixels(between, top, 7), ringPixels) << "between bands, frame at " << top;
+  }
+}
 
 }  // namespace

@@ -13,6 +13,9 @@
 
 namespace {
 
+// The text typed in the dialog.
+BoundedString<50> NewPath;
+
 // A drive letter and colon select that drive first; a drive that does not become current
 // fails the change, and that drive stays current when the directory after it is missing.
 bool ChangeTo(std::string_view newPath) {
@@ -32,9 +35,8 @@ void ChangePath() {
   SetColor(15);
   CenterText("Enter new path", 158);
   LabelField(213, 172, 210, 14, "");
-  BoundedString<50> newPath;
-  newPath = EditLine(218, 176, 25, 0);
-  if (ChangeTo(newPath)) {
+  NewPath = EditLine(218, 176, 25, 0);
+  if (ChangeTo(NewPath)) {
     DrawPathField(575);
   } else {
     SetColor(12);

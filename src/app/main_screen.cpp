@@ -13,6 +13,7 @@
 #include "platform/graphics.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
+#include "platform/keys.h"
 #include "platform/mouse.h"
 #include "platform/printer.h"
 #include "reports/count.h"
@@ -24,15 +25,16 @@
 
 namespace {
 
+// A command code is the scan code of its command key; 1 means none chosen yet.
 constexpr uint8_t NoCommand = 1;
-constexpr uint8_t QuitCommand = 16;
-constexpr uint8_t ReportCommand = 19;
-constexpr uint8_t AboutCommand = 30;
-constexpr uint8_t FileCommand = 33;
-constexpr uint8_t ListCommand = 38;
-constexpr uint8_t HelpCommand = 59;
-constexpr uint8_t ChangePathCommand = 60;
-constexpr uint8_t AllFilesCommand = 61;
+constexpr uint8_t QuitCommand = AltScan('q');
+constexpr uint8_t ReportCommand = AltScan('r');
+constexpr uint8_t AboutCommand = AltScan('a');
+constexpr uint8_t FileCommand = AltScan('f');
+constexpr uint8_t ListCommand = AltScan('l');
+constexpr uint8_t HelpCommand = FunctionKey(1).scan;
+constexpr uint8_t ChangePathCommand = FunctionKey(2).scan;
+constexpr uint8_t AllFilesCommand = FunctionKey(3).scan;
 
 constexpr int MenuY = 18;
 constexpr uint32_t MenuPressMs = 300;
@@ -109,12 +111,16 @@ void DrawMainScreen() {
   DrawStatusText(50, 451);
 }
 
-// One command cycle's poll: returns the command chosen.
-uint8_t PollCommand() {
-  uint8_t keyChar = 1;
-  uint8_t commandCode = NoCommand;
+// The command cycle's last character read from the keyboard and the command it has chosen.
+uint8_t KeyChar = 1;
+uint8_t CommandCode = NoCommand;
+
+// One command cycle's poll, until CommandCode holds a command.
+void PollCommand() {
+  KeyChar = 1;
+  CommandCode = NoCommand;
   ShowPointer();
-  while (commandCode == NoCommand) {
+  while (CommandCode == NoCommand) {
     MouseFunc = MouseQuery;
     MouseCall(MouseFunc, MouseButtons, MouseX, MouseY);
     if (MouseButtons == 1) {
@@ -126,7 +132,7 @@ uint8_t PollCommand() {
       if (MouseY >= MenuY && MouseY <= 36) {
         for (const MenuButton& button : MenuButtons) {
           if (MouseX >= button.hitFirstX && MouseX <= button.hitLastX) {
-            commandCode = button.command;
+            CommandCode = button.command;
           }
         }
       }
@@ -136,35 +142,34 @@ uint8_t PollCommand() {
           AboutPanel();
           break;
         case AllFilesChoice:
-          commandCode = AllFilesCommand;
+          CommandCode = AllFilesCommand;
           break;
         case ChangePathChoice:
-          commandCode = ChangePathCommand;
+          CommandCode = ChangePathCommand;
           break;
         case NoChoice:
           break;
       }
     }
-    if (KeyPressed()) keyChar = ReadKey();
-    if (keyChar == 0) commandCode = ReadKey();
+    if (KeyPressed()) KeyChar = ReadKey();
+    if (KeyChar == 0) CommandCode = ReadKey();
   }
   HidePointer();
   SetColor(0);
-  return commandCode;
 }
 
-void RunCommand(uint8_t commandCode) {
-  switch (commandCode) {
+void RunCommand() {
+  switch (CommandCode) {
     case QuitCommand:
       DrawMenuButton(QuitCommand, 0);
       Delay(MenuPressMs);
       break;
     case ReportCommand:
-      PressMenuButton(commandCode, MenuPressMs);
+      PressMenuButton(ReportCommand, MenuPressMs);
       ReportViewer();
       break;
     case AboutCommand:
-      PressMenuButton(commandCode, MenuPressMs);
+      PressMenuButton(AboutCommand, MenuPressMs);
       AboutPanel();
       break;
     case HelpCommand:
@@ -173,12 +178,12 @@ void RunCommand(uint8_t commandCode) {
       AboutPanel();
       break;
     case FileCommand:
-      PressMenuButton(commandCode, MenuPressMs);
+      PressMenuButton(FileCommand, MenuPressMs);
       AskFileName(160);
       CountAndReport();
       break;
     case ListCommand:
-      PressMenuButton(commandCode, MenuPressMs);
+      PressMenuButton(ListCommand, MenuPressMs);
       ListFiles(false);
       break;
     case AllFilesCommand:
@@ -209,11 +214,10 @@ void RunQuillmark() {
   ShowSplash("   qUiLLmArK", "12/02/1998");
   SelectedFile = " ";
   DrawMainScreen();
-  uint8_t commandCode = NoCommand;
-  while (commandCode != QuitCommand) {
-    commandCode = PollCommand();
-    RunCommand(commandCode);
-  }
+  do {
+    PollCommand();
+    RunCommand();
+  } while (CommandCode != QuitCommand);
   ChangeDir(HomeDir);
   CloseGraph();
   EndProgram(0);

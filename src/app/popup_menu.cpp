@@ -47,8 +47,10 @@ MenuChoice ItemUnderPointer(int x0, int y0) {
 }  // namespace
 
 MenuChoice PopupMenu() {
-  const int x0 = MouseX + MenuWidth > 640 ? 555 : MouseX;
-  const int y0 = MouseY + MenuHeight > 480 ? 385 : MouseY;
+  // Near the right and bottom edges the menu moves five pixels further in than it needs
+  // to: a pointer at x 561 opens it at 555, not 560.
+  const int x0 = MouseX + MenuWidth > ScreenWidth ? 555 : MouseX;
+  const int y0 = MouseY + MenuHeight > ScreenHeight ? 385 : MouseY;
   MenuChoice choice = NoChoice;
   HidePointer();
   DialogRegion = SaveRegion(x0, y0, x0 + MenuWidth, y0 + MenuHeight);

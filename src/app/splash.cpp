@@ -20,9 +20,13 @@ constexpr uint32_t BarStepMs = 50;
 int16_t AboutTop = 290;
 
 // Stamps the blank strip over the four lines of the previous step; the last stamp gives
-// the strip back when the panel ends.
+// the strip back when the panel ends. A copy of the strip saved at y 420 is the very desktop
+// it covers: the shade repeats every two rows, and every stamp lies an even number of rows
+// from 420.
 void WipeAboutLines(bool last) {
-  for (const int offset : {130, 90, 118}) PutImage(163, AboutTop + offset, DialogRegion.image, NormalPut);
+  for (const int offset : {130, 90, 118}) {
+    PutImage(163, AboutTop + offset, DialogRegion.image, NormalPut);
+  }
   if (last) {
     RestoreRegion(163, AboutTop + 78, DialogRegion);
   } else {

@@ -2,17 +2,8 @@
 
 #include <array>
 #include <charconv>
-#include <string>
 
 namespace {
-
-// The rows of the keyboard give the Alt scan codes: Q to P from 16, A to L from 30, Z to
-// M from 44.
-struct AltRow {
-  std::string_view letters;
-  uint8_t firstScan;
-};
-constexpr std::array<AltRow, 3> AltRows{{{"qwertyuiop", 16}, {"asdfghjkl", 30}, {"zxcvbnm", 44}}};
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -44,14 +35,9 @@ constexpr std::array<NamedKey, 9> NamedKeys{{
 }  // namespace
 
 std::optional<Keystroke> AltLetter(char letter) {
-  const char lower = Lower(letter);
-  for (const AltRow& row : AltRows) {
-    const size_t at = row.letters.find(lower);
-    if (at != std::string_view::npos) {
-      return Keystroke{0, static_cast<uint8_t>(row.firstScan + at)};
-    }
-  }
-  return std::nullopt;
+  const uint8_t scan = AltScan(letter);
+  if (scan == 0) return std::nullopt;
+  return Keystroke{0, scan};
 }
 
 std::optional<Keystroke> CtrlLetter(char letter) {

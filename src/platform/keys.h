@@ -19,6 +19,19 @@ constexpr uint8_t DownScan = 80;
 constexpr uint8_t LeftScan = 75;
 constexpr uint8_t RightScan = 77;
 
+// The rows of the keyboard give the Alt scan codes: Q to P from 16, A to L from 30, Z to
+// M from 44. 0 for a character that is no letter.
+constexpr uint8_t AltScan(char letter) {
+  constexpr std::string_view rows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+  constexpr uint8_t firstScans[] = {16, 30, 44};
+  const char lower = (letter >= 'A' && letter <= 'Z') ? static_cast<char>(letter - 'A' + 'a') : letter;
+  for (int row = 0; row < 3; ++row) {
+    const size_t at = rows[row].find(lower);
+    if (at != std::string_view::npos) return static_cast<uint8_t>(firstScans[row] + at);
+  }
+  return 0;
+}
+
 // F1 to F10 and Alt+F1 to Alt+F10, n from 1 to 10.
 constexpr Keystroke FunctionKey(int n) { return {0, static_cast<uint8_t>(58 + n)}; }
 constexpr Keystroke AltFunctionKey(int n) { return {0, static_cast<uint8_t>(103 + n)}; }

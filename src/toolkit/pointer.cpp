@@ -29,6 +29,26 @@ bool ClickedWith(uint16_t buttons) {
   return true;
 }
 
+// The display driver is part of the program image. The message waits for Enter, so that it
+// can be read before the program ends.
+void RegisterLinkedDriver() {
+  if (RegisterBGIdriver() >= 0) return;
+  std::printf("Error registering driver:%s\n", std::string(GraphErrorMsg(GraphResult())).c_str());
+  std::fflush(stdout);
+  int c = 0;
+  while (c != '\n' && c != EOF) c = std::getchar();
+  EndProgram(1);
+}
+
+// Both fonts are always registered, the small one first; either one failing fails both.
+void RegisterLinkedFonts() {
+  const int16_t small = RegisterBGIfont(SmallFont);
+  const int16_t gothic = RegisterBGIfont(GothicFont);
+  if ((small | gothic) >= 0) return;
+  std::printf("Error registering font: %s\n", std::string(GraphErrorMsg(GraphResult())).c_str());
+  EndProgram(1);
+}
+
 }  // namespace
 
 void StartGraphics() {
@@ -39,17 +59,8 @@ void StartGraphics() {
     driver = CgaDriver;
     mode = CgaHiMode;
   }
-  if (RegisterBGIdriver() < 0) {
-    std::printf("Error registering driver:%s\n", std::string(GraphErrorMsg(GraphResult())).c_str());
-    std::fflush(stdout);
-    int c = 0;
-    while (c != '\n' && c != EOF) c = std::getchar();
-    EndProgram(1);
-  }
-  if ((RegisterBGIfont(SmallFont) | RegisterBGIfont(GothicFont)) < 0) {
-    std::printf("Error registering font: %s\n", std::string(GraphErrorMsg(GraphResult())).c_str());
-    EndProgram(1);
-  }
+  RegisterLinkedDriver();
+  RegisterLinkedFonts();
   InitGraph(driver, mode, " ");
   if (GraphResult() != GrOk) EndProgram(1);
 }
@@ -64,8 +75,12 @@ void HidePointer() {
   MouseCall(Func, Buttons, X, Y);
 }
 
-bool LeftClicked() { return ClickedWith(1); }
-bool RightClicked() { return ClickedWith(2); }
+bool LeftClicked() {
+  return ClickedWith(1);
+}
+bool RightClicked() {
+  return ClickedWith(2);
+}
 
 int16_t LeftClickSpot() {
   if (!LeftClicked()) return NoClickSpot;

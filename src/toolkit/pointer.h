@@ -2,7 +2,8 @@
 //
 // A click counts once its button is let go; the button word is compared whole, so both
 // buttons held (3) is neither a left nor a right click. The toolkit keeps its own set of
-// mouse words for these queries.
+// mouse words for these queries. Shows and hides follow the driver's counter: a show never
+// raises it above visible, so several shows and then one hide leave the pointer hidden.
 #pragma once
 
 #include <cstdint>
