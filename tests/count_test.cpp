@@ -2,7 +2,10 @@
 // file's name into its parts.
 #include "reports/count.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -120,6 +123,53 @@ TEST_F(OnDriveT, WhatIsNoReadableRegularFileCountsZeroWithoutWaiting) {
   EXPECT_EQ(CountNonBlank("Q:\\ANY.TXT"), 0) << "a drive that is not mapped";
 }
 
+// Another program cuts the file short while it is read mapped: the pages past the new end
+// vanish under the reader, and touching them must end the reading, not the program.
+TEST_F(OnDriveT, AFileCutShortUnderTheMappedReadingEndsTheReadingNotTheProgram) {
+  constexpr size_t Span = size_t{1} << 20;
+  constexpr size_t Cut = Span + Span / 2;  // half-way through the second span, on a page edge
+  folder.File("SHRINKS.TXT", std::string(4 * Span, 'x'));
+  struct sigaction before {};
+  ASSERT_EQ(sigaction(SIGBUS, nullptr, &before), 0);
+  // Volatile, so that every span and byte taken is on record when the reading breaks off.
+  volatile int spans = 0;
+  volatile size_t bytesRead = 0;
+  const bool whole = ReadFileBlocks("T:\\SHRINKS.TXT", [&](std::span<const uint8_t> bytes) {
+    spans = spans + 1;
+    if (spans == 1) truncate(folder.Path("SHRINKS.TXT").c_str(), Cut);
+    for (const uint8_t b : bytes) bytesRead = bytesRead + (b == 'x');
+    return true;
+  });
+  EXPECT_FALSE(whole);
+  EXPECT_EQ(spans, 2) << "no span is handed over after the cut";
+  EXPECT_EQ(bytesRead, Cut) << "every byte before the cut could be read";
+  struct sigaction after {};
+  ASSERT_EQ(sigaction(SIGBUS, nullptr, &after), 0);
+  EXPECT_EQ(after.sa_sigaction, before.sa_sigaction) << "the earlier handler is back";
+  EXPECT_EQ(after.sa_flags & SA_SIGINFO, before.sa_flags & SA_SIGINFO);
+  // The shortened file is an ordinary file again for the next reading.
+  EXPECT_EQ(CountNonBlank("T:\\SHRINKS.TXT"), static_cast<int64_t>(Cut));
+}
+
+// Only the reading's own mapping is caught: a vanished page elsewhere still ends the program
+// as it would have without the reading.
+TEST_F(OnDriveT, ABusErrorOutsideTheMappedReadingIsNotSwallowed) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  folder.File("READ.TXT", std::string(size_t{1} << 16, 'r'));
+  folder.File("OTHER.TXT", std::string(size_t{1} << 16, 'o'));
+  const int fd = open(folder.Path("OTHER.TXT").c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  void* mapped = mmap(nullptr, size_t{1} << 16, PROT_READ, MAP_SHARED, fd, 0);
+  ASSERT_NE(mapped, MAP_FAILED);
+  ASSERT_EQ(ftruncate(fd, 0), 0);
+  const auto* other = static_cast<const volatile uint8_t*>(mapped);
+  EXPECT_DEATH(
+      ReadFileBlocks("T:\\READ.TXT", [other](std::span<const uint8_t>) { return other[0] != 0; }),
+      "");
+  munmap(mapped, size_t{1} << 16);
+  close(fd);
+}
+
 struct SplitCase {
   const char* name;
   const char* dir;
@@ -140,6 +190,8 @@ TEST_F(OnDriveT, SplitsTheNameIntoLocationBaseNameAndExtension) {
       {"C:\\TEXT\\A.B.C", "C:\\TEXT", "A", ".B.C"},
       {"C:\\TEXT\\VERYLONGNAME.HTML", "C:\\TEXT", "VERYLONG", ".HTM"},
       {"C:\\TEXT\\", "C:\\TEXT", "", ""},
+      {"C:/TEXT/LETTER.DOC", "C:/TEXT", "LETTER", ".DOC"},
+      {"C:/LETTER.DOC", "C:", "LETTER", ".DOC"},
   };
   for (const SplitCase& c : cases) {
     SplitFileName(c.name);

@@ -6,7 +6,10 @@
 // Opening never blocks, and anything but a regular file (a folder, a FIFO, a device) gives no
 // bytes, so a name that is swapped for a FIFO after it was checked cannot hang the program.
 // A file that is missing or cannot be opened gives no bytes; one that fails part-way gives
-// the bytes read before the failure.
+// the bytes read before the failure. A mapped file that another program cuts short while it
+// is read ends the reading where its bytes are found gone, in the middle of a span: take is
+// then left without returning, so it must hold nothing that needs destroying while it reads
+// the bytes, and what it gathered from that span is incomplete.
 #pragma once
 
 #include <cstdint>
@@ -20,5 +23,7 @@ enum class BlockMethod { MapWhenPossible, ReadOnly };
 // take returns false to stop before the end of the file.
 using BlockSink = std::function<bool(std::span<const uint8_t> bytes)>;
 
-void ReadFileBlocks(std::string_view dosPath, const BlockSink& take,
+// False when a mapped file was cut short under the reading; true otherwise, however few
+// bytes there were.
+bool ReadFileBlocks(std::string_view dosPath, const BlockSink& take,
                     BlockMethod method = BlockMethod::MapWhenPossible);

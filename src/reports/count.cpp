@@ -22,7 +22,7 @@
 namespace {
 
 constexpr uint8_t EndOfFileByte = 26;
-constexpr uint8_t AltPScan = 25;
+constexpr uint8_t AltPScan = AltScan('p');
 constexpr uint32_t ButtonPressMs = 100;
 constexpr size_t CachedPieceBytes = size_t{128} << 10;
 
@@ -115,7 +115,7 @@ void RunReportDialog(const ReportTexts& texts) {
 
 int64_t CountNonBlank(std::string_view dosPath, BlockMethod method) {
   int64_t count = 0;
-  ReadFileBlocks(
+  const bool whole = ReadFileBlocks(
       dosPath,
       [&count](std::span<const uint8_t> bytes) {
         // Each piece is looked at twice, for the 26 and for the count: small enough to stay
@@ -134,7 +134,9 @@ int64_t CountNonBlank(std::string_view dosPath, BlockMethod method) {
         return true;
       },
       method);
-  return count;
+  // A file that went short under the count cannot be read: what was counted of it tells
+  // nothing about what it holds now.
+  return whole ? count : 0;
 }
 
 void SplitFileName(std::string_view name) {
@@ -143,7 +145,8 @@ void SplitFileName(std::string_view name) {
   FileBaseName = parts.name;
   FileExt = parts.ext;
   if (FileDir.Empty()) FileDir = GetCurrentDir();
-  if (const std::string dir = FileDir.Str(); dir.ends_with('\\')) {
+  // A "/" is typed for a "\" and leaves the end of a location the same way.
+  if (const std::string dir = FileDir.Str(); dir.ends_with('\\') || dir.ends_with('/')) {
     FileDir = std::string_view(dir).substr(0, dir.size() - 1);
   }
 }

@@ -20,8 +20,6 @@ struct PrinterPanel {
 constexpr PrinterPanel OnlinePanel{"?", 233, "Is printer online ?", 6};
 constexpr PrinterPanel NotReadyPanel{"!", 235, "Printer not ready !", 4};
 
-constexpr int HeadingWidth = 44;
-
 void Disc(int x, int y, uint8_t colour) {
   SetFillStyle(SolidFill, colour);
   SetColor(colour);
@@ -52,8 +50,9 @@ void ShowPanel(const PrinterPanel& panel) {
   RestoreRegion(200, 180, region);
 }
 
-std::string RightAligned(std::string_view text, size_t width) {
-  std::string field(text.size() < width ? width - text.size() : 0, ' ');
+std::string RightAligned(std::string_view text, int width) {
+  const auto fill = static_cast<size_t>(width);
+  std::string field(text.size() < fill ? fill - text.size() : 0, ' ');
   field += text;
   return field;
 }
@@ -73,8 +72,8 @@ void PrintReport(const ReportTexts& texts) {
   const std::string lines[] = {
       "",
       "",
-      RightAligned("qUiLLmArK", HeadingWidth),
-      RightAligned("~~~~~~~~~", HeadingWidth),
+      RightAligned(ReportHeadings[0], ReportHeadingField),
+      RightAligned(ReportHeadings[1], ReportHeadingField),
       "Date : " + texts.DateText,
       "Time : " + texts.TimeText,
       "File Name  : " + FileBaseName.Str() + FileExt.Str(),

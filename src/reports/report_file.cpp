@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr int HeadingField = 44;
-
 // Hours and minutes are below 100.
 std::string TwoDigits(int value) {
   return {static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
@@ -65,8 +63,8 @@ void WriteReportFile(const ReportTexts& texts) {
   TextFile file;
   Assign(file, ReportDir.Str() + FileBaseName.Str() + ".REP");
   Rewrite(file);
-  for (const std::string_view heading : {"qUiLLmArK", "~~~~~~~~~"}) {
-    WriteField(file, scramble(heading), HeadingField);
+  for (const std::string_view heading : ReportHeadings) {
+    WriteField(file, scramble(heading), ReportHeadingField);
     WriteLn(file);
   }
   const std::string lines[] = {

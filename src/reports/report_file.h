@@ -10,6 +10,7 @@
 // silently; nothing else is harmed.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -27,6 +28,11 @@ constexpr int16_t ReportSeedLast = 41;
 constexpr uint16_t ScrambleBound = 96;
 constexpr uint32_t ScrambleMultiplier = 2654435769u;  // 2^32 / golden ratio: seeds spread out
 constexpr uint32_t ScrambleIncrement = 12345u;
+
+// The two heading lines of a report, and of its printouts: each word right-aligned in a field
+// of ReportHeadingField characters.
+constexpr std::array<std::string_view, 2> ReportHeadings{"qUiLLmArK", "~~~~~~~~~"};
+constexpr int ReportHeadingField = 44;
 
 // mode 'E' or 'e' scrambles, 'D' or 'd' unscrambles; any other mode leaves ch as it is.
 uint8_t ScrambleChar(char mode, int16_t seed, uint8_t ch);
