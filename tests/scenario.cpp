@@ -10,18 +10,22 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 Scenario::Scenario() {
-  // An 8.3-clean name, so that the folder's DOS name is its own name upper-cased.
-  char name[] = "/tmp/qmXXXXXX";
-  if (mkdtemp(name) == nullptr) throw std::runtime_error("mkdtemp failed");
-  dir_ = name;
-  for (char& c : dir_) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  // A name of lower-case letters and digits that DOS can hold as it is, made with mkdir so
+  // that two scenarios never share a folder.
+  std::random_device random;
+  constexpr std::string_view Letters = "abcdefghijklmnopqrstuvwxyz0123456789";
+  for (int attempt = 0; dir_.empty(); ++attempt) {
+    if (attempt == 100) throw std::runtime_error("cannot make a scenario folder in /tmp");
+    std::string name = "/tmp/qm";
+    for (int i = 0; i < 6; ++i) name += Letters[random() % Letters.size()];
+    if (mkdir(name.c_str(), 0755) == 0) dir_ = name;
   }
-  std::filesystem::rename(name, dir_);
   std::filesystem::create_directory(ShotsDir());
 }
 
