@@ -362,7 +362,7 @@ INSTANTIATE_TEST_SUITE_P(
                    199,
                    {{Repeat("key down\n", 188), ThumbTop, 188}, {"key down\n", ThumbBottom, 188}}},
         // The second code is upper-cased: Alt+F9 (112) becomes Down, Alt+F1 (104) Up. The
-        // thumb stays at 111 on the way up, since it only moves up from below y 122.
+        // thumb stays at 111 on the way up, since it only moves up while its y is above 122.
         ScrollCase{"AltF9DownAndAltF1Up",
                    60,
                    12,

@@ -61,8 +61,7 @@ bool ShowsExactly(const Shot& shot, int x, int y, const std::string& text, int c
                   int lastX = 639) {
   const int after = x + 8 * static_cast<int>(text.size());
   return MissingTextPixels(shot, x, y, text, colour) == 0 &&
-         (after > lastX ||
-          shot.Count(after, y, std::min(after + 7, lastX), y + 7, colour) == 0);
+         (after > lastX || shot.Count(after, y, std::min(after + 7, lastX), y + 7, colour) == 0);
 }
 
 // The inside of the two panes, within their sunken frames.
@@ -167,6 +166,29 @@ TEST(ReportViewer, NoReportsShowsZeroEmptyPanesAndIgnoresEveryKey) {
   EXPECT_EQ(scenario.ReadFile("lpt.txt"), "") << "nothing printed";
   EXPECT_TRUE(std::filesystem::is_empty(scenario.Dir() + "/REPORT"));
   EXPECT_EQ(scenario.LoadShot("closed").pixels, scenario.LoadShot("main").pixels);
+}
+
+// The second byte of an extended key is read as its scan code only while there are reports
+// to act on; with none it is left to the next pass, which takes it as an ordinary key. Scan
+// code 27 tells the two apart: as an ordinary key it is Escape.
+TEST(ReportViewer, SecondByteOfAnExtendedKeyIsAnOrdinaryKeyOnlyWithoutReports) {
+  for (const bool withReport : {false, true}) {
+    Scenario scenario;
+    scenario.WriteFile("a.txt", "abcd");
+    const std::string count = withReport ? CountScript("a.txt") : "";
+    const RunResult result =
+        scenario.Run(std::string(SkipSplash) + count + "shot main\n" + OpenViewer +
+                         "shot open\nscan 27\nwait 50\nshot after\n" + CloseAndQuit,
+                     Options());
+    ASSERT_EQ(result.exitCode, 0) << result.errorText;
+    const Shot open = scenario.LoadShot("open");
+    ASSERT_FALSE(open.Empty());
+    EXPECT_TRUE(CountShown(open, withReport ? 1 : 0));
+    const Shot expected = withReport ? open : scenario.LoadShot("main");
+    EXPECT_EQ(scenario.LoadShot("after").pixels, expected.pixels)
+        << (withReport ? "with a report the scan code 27 does nothing"
+                       : "with no reports the byte 27 closes the viewer");
+  }
 }
 
 TEST(ReportViewer, ClickOnTheReportButtonOpensIt) {
@@ -301,6 +323,8 @@ TEST_P(Refreshes, CountAgainOrErrorOpeningFile) {
   }
   const Shot pressed = scenario.LoadShot("pressed");
   EXPECT_TRUE(ButtonPressed(pressed, 280)) << c.name << ": Reflesh pressed after the count";
+  EXPECT_EQ(MissingTextPixels(pressed, 290, 305, "Reflesh", Black), 0)
+      << c.name << ": a black caption, whatever colour the count left";
   ExpectDetails(pressed, "A.REP", oldRows, std::string(c.name) + ", still the earlier pass");
 
   const Shot after = scenario.LoadShot("after");

@@ -13,10 +13,12 @@
 #include "reports/file_check.h"
 #include "toolkit/kit.h"
 #include "toolkit/program_state.h"
+#include "toolkit/scroll_bar.h"
 
 namespace {
 
-constexpr uint8_t AltFScan = 33;
+constexpr uint8_t AltFScan = AltScan('f');
+constexpr uint32_t ButtonPressMs = 100;
 constexpr int16_t PaneLines = 12;
 constexpr int16_t ThumbTopY = 100;
 constexpr int16_t ThumbBottomY = 209;
@@ -36,12 +38,13 @@ void EraseRows() {
   FillBox(36, 87, 545, 145, 7, 0);
 }
 
-// The File button of the main menu bar, pressed for 100 ms, then the file-name dialog and
-// the count; the dialog opens below a long listing's rows and over a short one's.
+// The File button of the main menu bar, pressed for a moment, then the file-name dialog and
+// the count; the dialog opens below a long listing's rows and over a short one's. The
+// caption is black even after a refused name, which leaves the check's yellow current.
 void FileCommand(int16_t dialogTop) {
   SetColor(0);
   DrawButton("File", 8, 18, 1, 0);
-  Delay(100);
+  Delay(ButtonPressMs);
   DrawButton("File", 8, 18, 1, 1);
   AskFileName(dialogTop);
   CountAndReport();
@@ -53,12 +56,7 @@ void DrawScrollBar() {
   Line(586, 87, 586, 233);
   SetColor(0);
   Line(600, 87, 600, 234);
-  BevelFrame(589, 87, 11, 12, 1);
-  SetColor(0);
-  OutTextXY(591, 89, "\x1e");
-  BevelFrame(589, 222, 11, 12, 1);
-  SetColor(0);
-  OutTextXY(591, 225, "\x1f");
+  ScrollArrows(589, 87, 222);
 }
 
 void DrawThumb(int16_t thumbY) {

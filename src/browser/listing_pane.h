@@ -1,9 +1,10 @@
 // The listing pane: the blue pane with its listing field, the rows of names on it, and the
-// key loop that runs until Escape. A listing of 12 rows or more gets a scroll bar and
-// scrolls with Up and Down (Alt+F1 and Alt+F9 as well); its thumb moves by a fixed step per
-// row scrolled and jumps at the ends, so its place follows the keys pressed rather than the
-// first row shown. Space enters the grid selection, Alt+F the file-name dialog and the
-// count. The keyboard alone drives it.
+// key loop that runs until Escape. A listing whose last row is 12 or beyond (60 names or
+// more) is too long for the pane's 12 lines: it gets a scroll bar and scrolls with Up and
+// Down (Alt+F1 and Alt+F9 as well). Its thumb moves by a fixed step per row scrolled and
+// jumps at the ends, so its place follows the keys pressed rather than the first row shown.
+// Space enters the grid selection, Alt+F the file-name dialog and the count. The keyboard
+// alone drives it.
 #pragma once
 
 #include <cstdint>

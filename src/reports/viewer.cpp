@@ -9,6 +9,7 @@
 #include "platform/dosfs.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
+#include "platform/keys.h"
 #include "platform/printer.h"
 #include "platform/textfile.h"
 #include "reports/count.h"
@@ -18,17 +19,15 @@
 #include "toolkit/bounded_string.h"
 #include "toolkit/kit.h"
 #include "toolkit/program_state.h"
+#include "toolkit/scroll_bar.h"
 
 namespace {
 
 constexpr int16_t ReportTableSize = 1000;
 constexpr uint32_t ButtonPressMs = 300;
-constexpr uint8_t EscapeKey = 27;
-constexpr uint8_t RefreshScan = 18;
-constexpr uint8_t PrintScan = 25;
-constexpr uint8_t DeleteScan = 32;
-constexpr uint8_t UpScan = 72;
-constexpr uint8_t DownScan = 80;
+constexpr uint8_t RefreshScan = AltScan('e');
+constexpr uint8_t PrintScan = AltScan('p');
+constexpr uint8_t DeleteScan = AltScan('d');
 
 // The detail rows hold the starts of report lines 3 to 8; reading no more than a row's
 // capacity from its line is what cuts it.
@@ -38,9 +37,9 @@ constexpr size_t NameRow = 2;
 constexpr size_t LocationRow = 3;
 constexpr size_t LabelLength = 7;  // "Name : ", "Loc  : " and the others
 constexpr int ReportLines = 8;
-// Lines 1 and 2 are a 44-character field: plain blanks, then nine scrambled characters.
-constexpr size_t HeadingFill = 35;
-constexpr size_t HeadingLength = 9;
+// Lines 1 and 2 are the heading field: plain blanks, then the scrambled heading word.
+constexpr size_t HeadingLength = ReportHeadings[0].size();
+constexpr size_t HeadingFill = ReportHeadingField - HeadingLength;
 
 std::array<BoundedString<12>, ReportTableSize> ReportNames;
 int16_t ReportCount = 0;
@@ -50,7 +49,9 @@ std::string Unscramble(std::string_view text) {
   return ScrambleText('D', ReportSeedFirst, ReportSeedLast, text);
 }
 
+// Captions are black; a refused Refresh comes back with the check's yellow current.
 void PressButton(std::string_view caption, int x, int hot) {
+  SetColor(0);
   DrawButton(caption, x, 300, hot, 0);
   Delay(ButtonPressMs);
   DrawButton(caption, x, 300, hot, 1);
@@ -69,12 +70,7 @@ void DrawDialog() {
   BevelFrame(137, 157, 371, 112, 1);
   // The scroll bar is a fixed picture: its thumb never moves and its arrows take no clicks.
   LabelField(256, 160, 15, 105, "");
-  BevelFrame(258, 162, 11, 12, 1);
-  SetColor(0);
-  OutTextXY(260, 164, "\x1e");
-  BevelFrame(258, 252, 11, 12, 1);
-  SetColor(0);
-  OutTextXY(260, 255, "\x1f");
+  ScrollArrows(258, 162, 252);
   BevelFrame(258, 175, 11, 11, 1);
   DrawButton(" Print", 188, 300, 2, 1);
   DrawButton("Reflesh", 280, 300, 2, 1);
@@ -228,6 +224,6 @@ void ReportViewer() {
       default:
         break;
     }
-  } while (key != EscapeKey);
+  } while (key != EscapeChar);
   RestoreRegion(119, 109, PanelRegion);
 }
