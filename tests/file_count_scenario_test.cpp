@@ -147,12 +147,12 @@ TEST(FileCount, ATypedNameIsCountedReportedAndShown) {
 TEST(FileCount, AltPPressesPrintAndTheDialogStaysAfterThePrintout) {
   Scenario scenario;
   scenario.WriteFile("A.TXT", "abc");
-  const RunResult result = scenario.Run(
-      std::string(SkipSplash) +
-          "key alt+f\nwait 400\ntype A.TXT\nkey enter\nshot report\n"
-          "key alt+p\nwait 50\nshot press\nwait 200\nkey x\nwait 200\nshot raised\n"
-          "key esc\nwait 300\nkey alt+q\n",
-      {"--printer", scenario.Dir() + "/lpt1.prn"});
+  const RunResult result =
+      scenario.Run(std::string(SkipSplash) +
+                       "key alt+f\nwait 400\ntype A.TXT\nkey enter\nshot report\n"
+                       "key alt+p\nwait 50\nshot press\nwait 200\nkey x\nwait 200\nshot raised\n"
+                       "key esc\nwait 300\nkey alt+q\n",
+                   {"--printer", scenario.Dir() + "/lpt1.prn"});
   ASSERT_EQ(result.exitCode, 0) << result.errorText;
   const Shot report = scenario.LoadShot("report");
   const Shot press = scenario.LoadShot("press");

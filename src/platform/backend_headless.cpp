@@ -17,7 +17,9 @@ HeadlessBackend::HeadlessBackend(std::vector<ScriptCommand> commands, std::strin
                                  FILE* log)
     : commands_(std::move(commands)), shotsDir_(std::move(shotsDir)), log_(log) {}
 
-HeadlessBackend::~HeadlessBackend() { CloseDisplay(); }
+HeadlessBackend::~HeadlessBackend() {
+  CloseDisplay();
+}
 
 void HeadlessBackend::CloseDisplay() {
   if (log_ != nullptr) {

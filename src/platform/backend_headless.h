@@ -43,7 +43,7 @@ class HeadlessBackend : public Backend {
   uint64_t nowMs_ = 0;
   uint64_t dueMs_ = 0;      // when the next command comes due
   uint64_t waitingMs_ = 0;  // since when
-  bool waiting_ = false;  // the script is used up or its next command is held back
+  bool waiting_ = false;    // the script is used up or its next command is held back
   std::string shotsDir_;
   FILE* log_ = nullptr;
 };

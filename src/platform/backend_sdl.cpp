@@ -25,9 +25,22 @@ constexpr int AudioRate = 44100;
 
 // The pointer arrow: 'X' black outline, '.' white inside; the hot spot is the top-left.
 constexpr std::array<std::string_view, 16> ArrowShape{{
-    "X",           "XX",          "X.X",         "X..X",        "X...X",    "X....X",
-    "X.....X",     "X......X",    "X.......X",   "X........X",  "X.....XXXX", "X..X..X",
-    "X.X X..X",    "XX  X..X",    "X    X..X",   "      XX",
+    "X",
+    "XX",
+    "X.X",
+    "X..X",
+    "X...X",
+    "X....X",
+    "X.....X",
+    "X......X",
+    "X.......X",
+    "X........X",
+    "X.....XXXX",
+    "X..X..X",
+    "X.X X..X",
+    "XX  X..X",
+    "X    X..X",
+    "      XX",
 }};
 
 uint32_t ToArgb(const Rgb& c) {
@@ -84,10 +97,11 @@ bool SdlBackend::OpenDisplay() {
   }
   const char* driver = SDL_GetCurrentVideoDriver();
   const char* asked = std::getenv("SDL_VIDEODRIVER");
-  const bool invisible =
-      driver != nullptr && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
+  const bool invisible = driver != nullptr && (std::strcmp(driver, "dummy") == 0 ||
+                                               std::strcmp(driver, "offscreen") == 0);
   if (invisible && (asked == nullptr || std::strcmp(asked, driver) != 0)) {
-    std::fprintf(stderr, "quillmark: the graphics cannot start: no display (only SDL's %s driver)\n",
+    std::fprintf(stderr,
+                 "quillmark: the graphics cannot start: no display (only SDL's %s driver)\n",
                  driver);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
@@ -105,8 +119,8 @@ bool SdlBackend::OpenDisplay() {
                              ScreenWidth * scale, ScreenHeight * scale, flags);
   if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (renderer_ != nullptr) {
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                 SDL_TEXTUREACCESS_STREAMING, ScreenWidth, ScreenHeight);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 ScreenWidth, ScreenHeight);
   }
   if (texture_ == nullptr) {
     std::fprintf(stderr, "quillmark: the graphics cannot start: %s\n", SDL_GetError());
@@ -180,15 +194,32 @@ void SdlBackend::HandleKeyDown(const SDL_KeyboardEvent& key) {
   } else {
     switch (sym) {
       case SDLK_RETURN:
-      case SDLK_KP_ENTER: stroke = Keystroke{EnterChar, 0}; break;
-      case SDLK_ESCAPE: stroke = Keystroke{EscapeChar, 0}; break;
-      case SDLK_TAB: stroke = Keystroke{TabChar, 0}; break;
-      case SDLK_BACKSPACE: stroke = Keystroke{BackspaceChar, 0}; break;
-      case SDLK_UP: stroke = Keystroke{0, UpScan}; break;
-      case SDLK_DOWN: stroke = Keystroke{0, DownScan}; break;
-      case SDLK_LEFT: stroke = Keystroke{0, LeftScan}; break;
-      case SDLK_RIGHT: stroke = Keystroke{0, RightScan}; break;
-      default: break;
+      case SDLK_KP_ENTER:
+        stroke = Keystroke{EnterChar, 0};
+        break;
+      case SDLK_ESCAPE:
+        stroke = Keystroke{EscapeChar, 0};
+        break;
+      case SDLK_TAB:
+        stroke = Keystroke{TabChar, 0};
+        break;
+      case SDLK_BACKSPACE:
+        stroke = Keystroke{BackspaceChar, 0};
+        break;
+      case SDLK_UP:
+        stroke = Keystroke{0, UpScan};
+        break;
+      case SDLK_DOWN:
+        stroke = Keystroke{0, DownScan};
+        break;
+      case SDLK_LEFT:
+        stroke = Keystroke{0, LeftScan};
+        break;
+      case SDLK_RIGHT:
+        stroke = Keystroke{0, RightScan};
+        break;
+      default:
+        break;
     }
     if (alt || ctrl) dropText_ = true;
   }

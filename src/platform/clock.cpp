@@ -24,14 +24,19 @@ std::tm LocalNow() {
 
 }  // namespace
 
-void Delay(uint32_t delayMs) { ActiveBackend().Delay(delayMs); }
+void Delay(uint32_t delayMs) {
+  ActiveBackend().Delay(delayMs);
+}
 
-uint64_t ProgramTimeMs() { return ActiveBackend().NowMs(); }
+uint64_t ProgramTimeMs() {
+  return ActiveBackend().NowMs();
+}
 
 DosDate GetDate() {
   const std::tm local = LocalNow();
-  return DosDate{static_cast<uint16_t>(local.tm_year + 1900), static_cast<uint8_t>(local.tm_mon + 1),
-                 static_cast<uint8_t>(local.tm_mday), static_cast<uint8_t>(local.tm_wday)};
+  return DosDate{static_cast<uint16_t>(local.tm_year + 1900),
+                 static_cast<uint8_t>(local.tm_mon + 1), static_cast<uint8_t>(local.tm_mday),
+                 static_cast<uint8_t>(local.tm_wday)};
 }
 
 DosTime GetTime() {

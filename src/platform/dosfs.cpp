@@ -13,6 +13,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/host_fd.h"
+
 namespace {
 
 // The longest string the program holds; a 300-character mask is refused, not cut.
@@ -281,26 +283,9 @@ const HostEntry* FindEntry(const std::vector<HostEntry>& entries, std::string_vi
   return exact ? exact : similar;
 }
 
-// A host folder held open, so that a search looks at its entries without walking its path
-// again for each of them.
-class OpenFolder {
- public:
-  explicit OpenFolder(const std::string& path)
-      : fd_(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
-  ~OpenFolder() {
-    if (fd_ >= 0) close(fd_);
-  }
-  OpenFolder(const OpenFolder&) = delete;
-  OpenFolder& operator=(const OpenFolder&) = delete;
-  int Fd() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 // A broken link, one that leads out of the drive, a FIFO, a socket or a device is a system
 // entry, so that a search never hands the program something that would block or harm it.
-EntryInfo Examine(const OpenFolder& open, const std::string& folder, const HostEntry& entry,
+EntryInfo Examine(const HostFd& open, const std::string& folder, const HostEntry& entry,
                   const std::string& root) {
   const char* name = entry.hostName.c_str();
   bool isLink = entry.type == DT_LNK;
@@ -574,7 +559,8 @@ uint16_t FindFirst(std::string_view mask, uint8_t attr, SearchRec& search) {
   const std::string& folder = FolderOf(*place);
   const auto entries = ListFolder(folder, error);
   if (!entries) return error;
-  const OpenFolder open(folder);
+  // Held open, so that a search looks at its entries without walking its path again.
+  const HostFd open(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (open.Fd() < 0) return FolderError(errno);
   const std::string& root = Drives[place->drive].root;
   const auto take = [&](const HostEntry& entry) {

@@ -14,25 +14,11 @@
 #include <vector>
 
 #include "platform/dosfs.h"
+#include "platform/host_fd.h"
 
 namespace {
 
 constexpr size_t BlockBytes = size_t{1} << 20;
-
-class OpenFile {
- public:
-  explicit OpenFile(const char* hostPath)
-      : fd_(open(hostPath, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)) {}
-  ~OpenFile() {
-    if (fd_ >= 0) close(fd_);
-  }
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  int Fd() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // The mapping this thread is reading and where its reading goes on when a page of it
 // vanishes: another program that truncates the file takes the pages past the new end away,
@@ -135,7 +121,7 @@ bool ReadFileBlocks(std::string_view dosPath, const BlockSink& take, BlockMethod
   uint16_t error = DosOk;
   const auto host = ResolveDosPath(dosPath, error);
   if (!host || !host->exists) return true;
-  const OpenFile file(host->path.c_str());
+  const HostFd file(open(host->path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   struct stat status {};
   if (file.Fd() < 0 || fstat(file.Fd(), &status) != 0 || !S_ISREG(status.st_mode)) return true;
   if (method == BlockMethod::MapWhenPossible) {

@@ -93,7 +93,8 @@ std::optional<std::string> ReadWhole(const std::string& path) {
 
 Backend& ActiveBackend() {
   // Unit tests draw and read keys without starting the host: they get a script of nothing.
-  if (!Active) Active = std::make_unique<HeadlessBackend>(std::vector<ScriptCommand>{}, ".", nullptr);
+  if (!Active)
+    Active = std::make_unique<HeadlessBackend>(std::vector<ScriptCommand>{}, ".", nullptr);
   return *Active;
 }
 
@@ -181,7 +182,7 @@ int StartHost(int argc, char** argv) {
     if (!parse.error.empty()) return Refuse(*options.script + ": " + parse.error);
     commands = std::move(parse.commands);
   }
-  struct stat shots{};
+  struct stat shots {};
   if (stat(options.shots.c_str(), &shots) != 0 || !S_ISDIR(shots.st_mode)) {
     return Refuse("--shots " + options.shots + ": not a folder");
   }

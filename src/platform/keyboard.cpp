@@ -44,7 +44,9 @@ bool PushKeystroke(Keystroke key) {
   return true;
 }
 
-int KeystrokesWaiting() { return Count; }
+int KeystrokesWaiting() {
+  return Count;
+}
 
 void ClearKeyboard() {
   Head = 0;

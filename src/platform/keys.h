@@ -24,7 +24,8 @@ constexpr uint8_t RightScan = 77;
 constexpr uint8_t AltScan(char letter) {
   constexpr std::string_view rows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
   constexpr uint8_t firstScans[] = {16, 30, 44};
-  const char lower = (letter >= 'A' && letter <= 'Z') ? static_cast<char>(letter - 'A' + 'a') : letter;
+  const char lower =
+      (letter >= 'A' && letter <= 'Z') ? static_cast<char>(letter - 'A' + 'a') : letter;
   for (int row = 0; row < 3; ++row) {
     const size_t at = rows[row].find(lower);
     if (at != std::string_view::npos) return static_cast<uint8_t>(firstScans[row] + at);
@@ -33,8 +34,12 @@ constexpr uint8_t AltScan(char letter) {
 }
 
 // F1 to F10 and Alt+F1 to Alt+F10, n from 1 to 10.
-constexpr Keystroke FunctionKey(int n) { return {0, static_cast<uint8_t>(58 + n)}; }
-constexpr Keystroke AltFunctionKey(int n) { return {0, static_cast<uint8_t>(103 + n)}; }
+constexpr Keystroke FunctionKey(int n) {
+  return {0, static_cast<uint8_t>(58 + n)};
+}
+constexpr Keystroke AltFunctionKey(int n) {
+  return {0, static_cast<uint8_t>(103 + n)};
+}
 // Alt and a letter a to z, upper or lower case; nothing for other characters.
 std::optional<Keystroke> AltLetter(char letter);
 // Ctrl and a letter gives the characters 1 to 26.

@@ -33,13 +33,21 @@ void MouseCall(uint16_t& func, uint16_t& buttons, uint16_t& x, uint16_t& y) {
   }
 }
 
-bool PointerVisible() { return ShowCounter >= 0; }
-int PointerX() { return X; }
-int PointerY() { return Y; }
+bool PointerVisible() {
+  return ShowCounter >= 0;
+}
+int PointerX() {
+  return X;
+}
+int PointerY() {
+  return Y;
+}
 
 void SetPointerPosition(int x, int y) {
   X = std::clamp(x, 0, ScreenWidth - 1);
   Y = std::clamp(y, 0, ScreenHeight - 1);
 }
 
-void SetPointerButtons(uint16_t buttons) { Buttons = buttons; }
+void SetPointerButtons(uint16_t buttons) {
+  Buttons = buttons;
+}

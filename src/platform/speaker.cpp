@@ -2,5 +2,9 @@
 
 #include "platform/backend.h"
 
-void Sound(uint16_t toneHz) { ActiveBackend().Tone(toneHz); }
-void NoSound() { ActiveBackend().Quiet(); }
+void Sound(uint16_t toneHz) {
+  ActiveBackend().Tone(toneHz);
+}
+void NoSound() {
+  ActiveBackend().Quiet();
+}
