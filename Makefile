@@ -26,13 +26,13 @@ build: deps
 	cmake --build build/release -j $(JOBS)
 
 run: build
-	./build/release/src/app/quillmark
+	./build/release/quillmark
 
 test: PACKAGES += $(TEST_PACKAGES)
 test: deps
 	cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DQUILLMARK_SANITIZE=ON
 	cmake --build build/test -j $(JOBS)
-	ctest --test-dir build/test --output-on-failure -j $(JOBS)
+	ctest --test-dir build/test --output-on-failure --no-tests=error -j $(JOBS)
 
 clean:
 	rm -rf build

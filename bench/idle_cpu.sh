@@ -2,7 +2,7 @@
 # The window idling on the main screen: the share of one core it uses, measured under Xvfb.
 # usage: bench/idle_cpu.sh [path/to/quillmark]   (needs xvfb: apt-get install xvfb xauth)
 set -euo pipefail
-exe=${1:-build/release/src/app/quillmark}
+exe=${1:-build/release/quillmark}
 [ -x "$exe" ] || { echo "build the program first (make build), or name it" >&2; exit 1; }
 command -v Xvfb >/dev/null || { echo "Xvfb is missing: apt-get install xvfb" >&2; exit 1; }
 

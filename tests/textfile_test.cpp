@@ -62,7 +62,8 @@ TEST_F(TextFileTest, ReadsLinesEndedByCrLfCrOrLf) {
     OpenWith(file, c.bytes);
     std::string lines;
     for (bool first = true; !Eof(file); first = false) {
-      lines += (first ? "" : "|") + ReadLine(file);
+      if (!first) lines += '|';
+      lines += ReadLine(file);
       ReadLn(file);
     }
     Close(file);

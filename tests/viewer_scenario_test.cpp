@@ -204,7 +204,7 @@ TEST(ReportViewer, ClickOnTheReportButtonOpensIt) {
 std::vector<std::string> ReportNames(int first, int last) {
   std::vector<std::string> names;
   for (int n = first; n <= last; ++n)
-    names.push_back("R" + std::string(n < 10 ? "0" : "") + std::to_string(n) + ".REP");
+    names.push_back(std::string(n < 10 ? "R0" : "R") + std::to_string(n) + ".REP");
   return names;
 }
 
@@ -214,7 +214,7 @@ TEST(ReportViewer, TwelveReportsScrollOneNameAtATimeWithTheSelectedOnTop) {
   // Counted last to first: the list follows the search, not the order of the counts. File
   // n holds n letters, so each report has its own size and figure.
   for (int n = 12; n >= 1; --n) {
-    const std::string name = "r" + std::string(n < 10 ? "0" : "") + std::to_string(n) + ".txt";
+    const std::string name = std::string(n < 10 ? "r0" : "r") + std::to_string(n) + ".txt";
     scenario.WriteFile(name, std::string(static_cast<size_t>(n), 'a'));
     script += CountScript(name);
   }
