@@ -15,7 +15,7 @@ sleep 1
 exe=$(realpath "$exe")
 (cd "$work" && DISPLAY=$display SDL_AUDIODRIVER=dummy exec "$exe") &
 prog=$!
-settle=${SETTLE_S:-12}   # past the ten-second splash
+settle=${SETTLE_S:-20}   # past the splash: ten seconds of steps, and the frames it shows
 measure=${MEASURE_S:-10}
 sleep "$settle"
 ticks() { awk '{print $14 + $15}' "/proc/$prog/stat"; }

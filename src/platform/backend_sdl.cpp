@@ -58,8 +58,8 @@ class SdlBackend : public Backend {
   void WaitForKeystroke() override;
   void Delay(uint32_t delayMs) override;
   uint64_t NowMs() override { return SDL_GetTicks64() - startMs_; }
-  void Tone(uint16_t toneHz) override { toneHz_.store(toneHz); }
-  void Quiet() override { toneHz_.store(0); }
+  void Tone(uint16_t toneHz) override;
+  void Quiet() override;
 
  private:
   bool HandleEvent(const SDL_Event& event);
@@ -146,7 +146,17 @@ void SdlBackend::OpenAudio() {
   want.callback = &SdlBackend::FillAudio;
   want.userdata = this;
   audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+}
+
+// The device runs only while a tone sounds, so that a silent program wakes no audio thread.
+void SdlBackend::Tone(uint16_t toneHz) {
+  toneHz_.store(toneHz);
   if (audio_ != 0) SDL_PauseAudioDevice(audio_, 0);
+}
+
+void SdlBackend::Quiet() {
+  toneHz_.store(0);
+  if (audio_ != 0) SDL_PauseAudioDevice(audio_, 1);
 }
 
 void SdlBackend::FillAudio(void* self, Uint8* stream, int length) {
