@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,18 @@ TEST(HostRunner, BadScriptLinesEndWith2NamingTheLine) {
     EXPECT_EQ(result.exitCode, 2) << script;
     EXPECT_NE(result.errorText.find(named), std::string::npos) << script << result.errorText;
   }
+}
+
+TEST(HostRunner, WithoutADisplayTheGraphicsCannotStartAndTheProgramEndsWith1) {
+  // The window backend refuses SDL's invisible drivers unless they are asked for.
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  unsetenv("SDL_VIDEODRIVER");
+  Scenario scenario;
+  const RunResult result = RunQuillmark({}, scenario.Dir());
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.errorText.find("quillmark: the graphics cannot start"), std::string::npos)
+      << result.errorText;
 }
 
 TEST(HostRunner, HelpAndVersionEndWithZero) {
