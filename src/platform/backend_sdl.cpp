@@ -14,9 +14,9 @@
 #include "platform/graphics.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
-#include "platform/keys.h"
 #include "platform/mouse.h"
 #include "platform/palette.h"
+#include "platform/sdl_keys.h"
 
 namespace {
 
@@ -86,8 +86,7 @@ class SdlBackend : public Backend {
   int shownX_ = -1;
   int shownY_ = -1;
   bool lastWasPoll_ = false;
-  // SDL follows an Alt or Ctrl key with a text event of its letter; that one is dropped.
-  bool dropText_ = false;
+  bool dropText_ = false;  // the text event after an Alt or Ctrl key
 };
 
 bool SdlBackend::OpenDisplay() {
@@ -188,52 +187,9 @@ void SdlBackend::CloseDisplay() {
 }
 
 void SdlBackend::HandleKeyDown(const SDL_KeyboardEvent& key) {
-  const SDL_Keycode sym = key.keysym.sym;
-  const Uint16 mod = key.keysym.mod;
-  const bool altGr = (mod & KMOD_MODE) != 0;
-  const bool alt = (mod & KMOD_ALT) != 0 && !altGr;
-  const bool ctrl = (mod & KMOD_CTRL) != 0 && !altGr;
-  std::optional<Keystroke> stroke;
-  if (sym >= SDLK_F1 && sym <= SDLK_F10) {
-    const int n = static_cast<int>(sym - SDLK_F1) + 1;
-    stroke = alt ? AltFunctionKey(n) : FunctionKey(n);
-  } else if (sym >= SDLK_a && sym <= SDLK_z && (alt || ctrl)) {
-    const char letter = static_cast<char>(sym);
-    stroke = alt ? AltLetter(letter) : CtrlLetter(letter);
-    dropText_ = true;
-  } else {
-    switch (sym) {
-      case SDLK_RETURN:
-      case SDLK_KP_ENTER:
-        stroke = Keystroke{EnterChar, 0};
-        break;
-      case SDLK_ESCAPE:
-        stroke = Keystroke{EscapeChar, 0};
-        break;
-      case SDLK_TAB:
-        stroke = Keystroke{TabChar, 0};
-        break;
-      case SDLK_BACKSPACE:
-        stroke = Keystroke{BackspaceChar, 0};
-        break;
-      case SDLK_UP:
-        stroke = Keystroke{0, UpScan};
-        break;
-      case SDLK_DOWN:
-        stroke = Keystroke{0, DownScan};
-        break;
-      case SDLK_LEFT:
-        stroke = Keystroke{0, LeftScan};
-        break;
-      case SDLK_RIGHT:
-        stroke = Keystroke{0, RightScan};
-        break;
-      default:
-        break;
-    }
-    if (alt || ctrl) dropText_ = true;
-  }
-  if (stroke) PushKeystroke(*stroke);
+  const SdlKeyPress press = MapSdlKey(key.keysym.sym, key.keysym.mod);
+  dropText_ = press.dropsText;
+  if (press.keystroke) PushKeystroke(*press.keystroke);
 }
 
 void SdlBackend::HandleText(const char* text) {
@@ -253,7 +209,6 @@ bool SdlBackend::HandleEvent(const SDL_Event& event) {
     case SDL_QUIT:
       EndProgram(0);
     case SDL_KEYDOWN:
-      dropText_ = false;
       HandleKeyDown(event.key);
       return true;
     case SDL_TEXTINPUT:

@@ -1,0 +1,63 @@
+// The window's key map gives the same BIOS keystrokes as the script's key names.
+#include "platform/sdl_keys.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/keys.h"
+
+namespace {
+
+struct KeyCase {
+  SDL_Keycode sym;
+  uint16_t mod;
+  std::string scriptName;  // the script key that gives the same keystroke, or "" for none
+  bool dropsText;
+};
+
+TEST(SdlKeys, MapToTheScriptsKeystrokes) {
+  const std::vector<KeyCase> cases{
+      {SDLK_RETURN, KMOD_NONE, "enter", false},
+      {SDLK_KP_ENTER, KMOD_NONE, "enter", false},
+      {SDLK_ESCAPE, KMOD_NONE, "esc", false},
+      {SDLK_TAB, KMOD_NONE, "tab", false},
+      {SDLK_BACKSPACE, KMOD_NONE, "backspace", false},
+      {SDLK_UP, KMOD_NONE, "up", false},
+      {SDLK_DOWN, KMOD_NONE, "down", false},
+      {SDLK_LEFT, KMOD_NONE, "left", false},
+      {SDLK_RIGHT, KMOD_NONE, "right", false},
+      {SDLK_F1, KMOD_NONE, "f1", false},
+      {SDLK_F10, KMOD_NONE, "f10", false},
+      {SDLK_F1, KMOD_LALT, "alt+f1", true},
+      {SDLK_F9, KMOD_RALT, "alt+f9", true},
+      {SDLK_q, KMOD_LALT, "alt+q", true},
+      {SDLK_f, KMOD_LALT | KMOD_LSHIFT, "alt+f", true},
+      {SDLK_m, KMOD_LALT, "alt+m", true},
+      {SDLK_a, KMOD_LCTRL, "ctrl+a", true},
+      {SDLK_z, KMOD_RCTRL, "ctrl+z", true},
+      // Letters alone, and AltGr characters, come as text events.
+      {SDLK_a, KMOD_NONE, "", false},
+      {SDLK_q, KMOD_MODE, "", false},
+      {SDLK_q, KMOD_MODE | KMOD_RALT, "", false},
+      {SDLK_F11, KMOD_NONE, "", false},
+      {SDLK_1, KMOD_LALT, "", true},
+  };
+  for (const KeyCase& c : cases) {
+    const SdlKeyPress press = MapSdlKey(c.sym, c.mod);
+    const std::string what = std::string(SDL_GetKeyName(c.sym)) + " mod " + std::to_string(c.mod);
+    EXPECT_EQ(press.dropsText, c.dropsText) << what;
+    if (c.scriptName.empty()) {
+      EXPECT_FALSE(press.keystroke.has_value()) << what;
+      continue;
+    }
+    const auto expected = KeyByName(c.scriptName);
+    ASSERT_TRUE(expected.has_value()) << c.scriptName;
+    ASSERT_TRUE(press.keystroke.has_value()) << what;
+    EXPECT_EQ(press.keystroke->ch, expected->ch) << what;
+    EXPECT_EQ(press.keystroke->scan, expected->scan) << what;
+  }
+}
+
+}  // namespace
