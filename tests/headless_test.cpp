@@ -1,0 +1,160 @@
+// The headless backend's clock and script, as the tests outside this repository rely on
+// them: what each check costs, when commands apply, and how shots and keys wait.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "headless_host.h"
+#include "platform/clock.h"
+#include "platform/graphics.h"
+#include "platform/keyboard.h"
+#include "platform/mouse.h"
+
+namespace {
+
+class Headless : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() / ("qmhl" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir_);
+    ClearKeyboard();
+    ResetGraphicsState();
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  void Start(const std::string& script) {
+    const std::string path = (dir_ / "script").string();
+    std::ofstream(path) << script;
+    ASSERT_EQ(StartHeadless({"--script", path, "--shots", dir_.string()}), -1);
+  }
+
+  // The colour of the top-left pixel of a shot.
+  int ShotCorner(const std::string& name) {
+    FILE* in = std::fopen((dir_ / (name + ".png")).c_str(), "rb");
+    if (in == nullptr) return -1;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    int corner = -1;
+    if (setjmp(png_jmpbuf(png)) == 0) {
+      png_init_io(png, in);
+      png_read_info(png, info);
+      std::vector<uint8_t> row(png_get_rowbytes(png, info));
+      png_read_row(png, row.data(), nullptr);
+      corner = row[0];
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(in);
+    return corner;
+  }
+
+  static uint16_t QueryButtons() {
+    uint16_t func = MouseQuery;
+    uint16_t buttons = 0;
+    uint16_t x = 0;
+    uint16_t y = 0;
+    MouseCall(func, buttons, x, y);
+    return buttons;
+  }
+
+  std::filesystem::path dir_;
+};
+
+TEST_F(Headless, ChecksAndQueriesTakeOneMillisecondAndDelaysTheirLength) {
+  Start("wait 100000\nkey a\n");
+  const uint64_t start = ProgramTimeMs();
+  KeyPressed();
+  KeyPressed();
+  QueryButtons();
+  EXPECT_EQ(ProgramTimeMs() - start, 3u);
+  Delay(250);
+  EXPECT_EQ(ProgramTimeMs() - start, 253u);
+  PutPixel(0, 0, 4);
+  EXPECT_EQ(ProgramTimeMs() - start, 253u) << "drawing takes no time";
+}
+
+TEST_F(Headless, KeyReadOnAnEmptyBufferLetsTimePassUntilTheKeyComesDue) {
+  Start("wait 700\nkey alt+q\n");
+  EXPECT_FALSE(KeyPressed());
+  EXPECT_EQ(ReadKey(), 0);
+  EXPECT_EQ(ProgramTimeMs(), 700u) << "the key came due at 700; reading it takes no time";
+  EXPECT_TRUE(KeyPressed()) << "the scan code of an extended key waits to be read";
+  EXPECT_EQ(ReadKey(), 16);
+}
+
+TEST_F(Headless, ScriptKeysWaitForRoomInTheBufferAndNoneIsLost) {
+  const std::string typed = "abcdefghijklmnopqrstuvwxyz";
+  Start("type " + typed + "\nwait 5000\nkey x\n");
+  KeyPressed();
+  EXPECT_EQ(KeystrokesWaiting(), KeyBufferCapacity);
+  std::string read;
+  while (read.size() < typed.size()) {
+    ASSERT_TRUE(KeyPressed());
+    read += static_cast<char>(ReadKey());
+  }
+  EXPECT_EQ(read, typed);
+  EXPECT_LT(ProgramTimeMs(), 5000u) << "waiting for room takes no script time";
+}
+
+TEST_F(Headless, CommandsDueWithinADelayApplyAtTheirDueTimes) {
+  Start("wait 30\nbuttons 1\nshot inside\nwait 100\nbuttons 0\nshot after\n");
+  PutPixel(0, 0, 4);
+  Delay(50);  // the buttons and the first shot come due at 30, inside this delay
+  PutPixel(0, 0, 2);
+  EXPECT_EQ(ShotCorner("inside"), 4);
+  EXPECT_EQ(QueryButtons(), 1);
+  Delay(200);
+  EXPECT_EQ(ShotCorner("after"), 2);
+  EXPECT_EQ(QueryButtons(), 0);
+}
+
+TEST_F(Headless, AShotWaitsUntilNoKeystrokeIsLeft) {
+  Start("key a\nkey b\nshot read\n");
+  PutPixel(0, 0, 4);
+  EXPECT_TRUE(KeyPressed());
+  EXPECT_EQ(ShotCorner("read"), -1) << "held while keys wait";
+  ReadKey();
+  PutPixel(0, 0, 9);
+  KeyPressed();
+  EXPECT_EQ(ShotCorner("read"), -1);
+  ReadKey();
+  PutPixel(0, 0, 2);
+  KeyPressed();
+  EXPECT_EQ(ShotCorner("read"), 2);
+}
+
+TEST_F(Headless, MousePositionsAreHeldAtTheScreensEdge) {
+  Start("mouse -5 900\n");
+  uint16_t func = MouseQuery;
+  uint16_t buttons = 0;
+  uint16_t x = 1;
+  uint16_t y = 1;
+  MouseCall(func, buttons, x, y);
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, 479);
+}
+
+TEST_F(Headless, AScriptUsedUpEndsTheProgramWith124After60Seconds) {
+  EXPECT_EXIT(
+      {
+        Start("key a\n");
+        ReadKey();
+        while (true) KeyPressed();
+      },
+      testing::ExitedWithCode(124), "60 s");
+}
+
+TEST_F(Headless, AKeyReadAfterTheScriptEndsWith124) {
+  EXPECT_EXIT(
+      {
+        Start("wait 10\n");
+        ReadKey();
+      },
+      testing::ExitedWithCode(124), "60 s");
+}
+
+}  // namespace
