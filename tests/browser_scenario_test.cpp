@@ -69,23 +69,11 @@ std::string RowText(int row, int fileCount) {
 testing::AssertionResult ShowsText(const Shot& shot, int x, int y, std::string_view text, int ink,
                                    int paper, int x1, int x2) {
   if (shot.Empty()) return testing::AssertionFailure() << "no shot";
-  ResetGraphicsState();
-  SetColor(15);
-  OutTextXY(x, y, text);
-  const uint8_t* glyphs = FramebufferPixels();
-  for (int py = y; py < y + 8; ++py) {
-    for (int px = x1; px <= x2; ++px) {
-      const int expected = glyphs[py * ScreenWidth + px] != 0 ? ink : paper;
-      if (shot.At(px, py) != expected) {
-        ResetGraphicsState();
-        return testing::AssertionFailure()
-               << "\"" << text << "\" at (" << x << ", " << y << "): pixel (" << px << ", " << py
-               << ") is " << shot.At(px, py) << ", not " << expected;
-      }
-    }
-  }
-  ResetGraphicsState();
-  return testing::AssertionSuccess();
+  const int wrong = WrongPixels(shot, x1, y, x2, y + 7, static_cast<uint8_t>(paper),
+                                {{x, y, std::string(text), static_cast<uint8_t>(ink)}});
+  if (wrong == 0) return testing::AssertionSuccess();
+  return testing::AssertionFailure()
+         << "\"" << text << "\" at (" << x << ", " << y << "): " << wrong << " pixels wrong";
 }
 
 testing::AssertionResult PaneLineShows(const Shot& shot, int line, std::string_view text) {

@@ -15,35 +15,9 @@
 #include "platform/graphics.h"
 #include "reports/report_file.h"
 #include "scenario.h"
+#include "screen_text.h"
 
 namespace {
-
-struct Ink {
-  int x;
-  int y;
-  std::string text;
-  uint8_t colour;
-};
-
-// The pixels of the rectangle (x1, y1)-(x2, y2) in the shot that differ from the texts drawn
-// with the program's own font over the paper colour.
-int WrongPixels(const Shot& shot, int x1, int y1, int x2, int y2, uint8_t paper,
-                const std::vector<Ink>& inks) {
-  ResetGraphicsState();
-  SetFillStyle(SolidFill, paper);
-  Bar(x1, y1, x2, y2);
-  for (const Ink& ink : inks) {
-    SetColor(ink.colour);
-    OutTextXY(ink.x, ink.y, ink.text);
-  }
-  const uint8_t* expected = FramebufferPixels();
-  int wrong = 0;
-  for (int y = y1; y <= y2; ++y) {
-    for (int x = x1; x <= x2; ++x) wrong += shot.At(x, y) != expected[y * ScreenWidth + x] ? 1 : 0;
-  }
-  ResetGraphicsState();
-  return wrong;
-}
 
 // A line of black text on the report dialog's grey, with the rest of its row empty.
 int WrongReportRow(const Shot& shot, int y, const std::string& text, int x = 180) {

@@ -20,3 +20,21 @@ int MissingTextPixels(const Shot& shot, int x, int y, std::string_view text, int
   ResetGraphicsState();
   return painted == 0 ? -1 : missing;
 }
+
+int WrongPixels(const Shot& shot, int x1, int y1, int x2, int y2, uint8_t paper,
+                const std::vector<Ink>& inks) {
+  ResetGraphicsState();
+  SetFillStyle(SolidFill, paper);
+  Bar(x1, y1, x2, y2);
+  for (const Ink& ink : inks) {
+    SetColor(ink.colour);
+    OutTextXY(ink.x, ink.y, ink.text);
+  }
+  const uint8_t* expected = FramebufferPixels();
+  int wrong = 0;
+  for (int y = y1; y <= y2; ++y) {
+    for (int x = x1; x <= x2; ++x) wrong += shot.At(x, y) != expected[y * ScreenWidth + x] ? 1 : 0;
+  }
+  ResetGraphicsState();
+  return wrong;
+}
