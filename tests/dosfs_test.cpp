@@ -220,6 +220,62 @@ TEST_F(MixedFolderTest, PathsMatchEitherNameIgnoringCase) {
   for (const Case& c : cases) EXPECT_EQ(Where(folder, c.dosPath), c.where) << "path " << c.dosPath;
 }
 
+TEST_F(MixedFolderTest, DosNamesReplaceOnlyTheComponentsTypedAsHostNames) {
+  folder.Folder("drive/Sub/aa\xc3\xb1");
+  folder.File("drive/Sub/aa\xc3\xb1/a.txt", "x");
+  struct Case {
+    const char* dosPath;
+    std::optional<std::string> named;
+  };
+  const Case cases[] = {
+      {"my long essay.txt", "MYLONG~1.TXT"},
+      {"My Long Essay.TXT", "MYLONG~1.TXT"},
+      {"notes.txt", "NOTES~2.TXT"},
+      {"NOTES.TXT", "NOTES~1.TXT"},
+      {"notes~2.txt", "notes~2.txt"},
+      {"link.txt", "link.txt"},
+      {"sub\\aa\xc3\xb1\\a.txt", "sub\\AA~1\\a.txt"},
+      {"D:sub/./aa\xc3\xb1//..\\..\\my long essay.txt", "D:sub/./AA~1//..\\..\\MYLONG~1.TXT"},
+      {"\\Sub\\aa\xc3\xb1\\", "\\Sub\\AA~1\\"},
+      {"D:\\", "D:\\"},
+      {"..", ".."},
+      {"new.txt", std::nullopt},
+      {"sub\\new.txt", std::nullopt},
+      {"my long essay.txt\\x", std::nullopt},
+      {"broken", std::nullopt},
+      {"outside", std::nullopt},
+      {"Q:\\notes.txt", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DosNamesOf(c.dosPath), c.named) << "path " << c.dosPath;
+}
+
+TEST_F(MixedFolderTest, AHostPathHasOneAbsoluteDosPath) {
+  folder.Folder("drive/Sub/aa\xc3\xb1");
+  folder.File("drive/Sub/aa\xc3\xb1/a.txt", "x");
+  struct Case {
+    std::string hostPath;
+    std::optional<std::string> dosPath;
+  };
+  const Case cases[] = {
+      {folder.Path("drive/my long essay.txt"), "D:\\MYLONG~1.TXT"},
+      {folder.Path("drive/Sub/aa\xc3\xb1/a.txt"), "D:\\SUB\\AA~1\\A.TXT"},
+      {folder.Path("drive/Sub/../notes.txt"), "D:\\NOTES~2.TXT"},
+      {folder.Path("drive/link.txt"), "D:\\NOTES~2.TXT"},
+      {folder.Path("drive"), "D:\\"},
+      {folder.Path("drive/"), "D:\\"},
+      {folder.Path("drive/missing.txt"), std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DosPathOfHost(c.hostPath), c.dosPath) << c.hostPath;
+
+  // C: is the host root until it is mapped elsewhere; then the file lies on no drive.
+  const auto onC = DosPathOfHost(folder.Path("outside.txt"));
+  ASSERT_TRUE(onC);
+  EXPECT_TRUE(onC->starts_with("C:\\") && onC->ends_with("\\OUTSIDE.TXT")) << *onC;
+  ASSERT_TRUE(MapDrive('C', folder.Path("drive/Sub")));
+  EXPECT_EQ(DosPathOfHost(folder.Path("outside.txt")), std::nullopt);
+}
+
 TEST_F(MixedFolderTest, AnOrdinaryUserMeetsReadOnlyFilesAndUnreadableFolders) {
   // Open to nobody for deleting, so that only the read-only rule can refuse ro.txt.
   chmod(folder.Path("drive").c_str(), 0777);

@@ -107,5 +107,13 @@ struct HostPath {
 // when it is a valid 8.3 name of characters DOS allows (DosPathNotFound otherwise). A
 // broken link or one that leads out of the drive fails with DosAccessDenied.
 std::optional<HostPath> ResolveDosPath(std::string_view dosPath, uint16_t& error);
+// The DOS path as typed, with every component that matched an entry by a host name that is
+// not that entry's 8.3 name replaced by the entry's 8.3 name; components typed as DOS names
+// (matching the 8.3 name, in any case) stay exactly as typed, case, relative form, "." and
+// ".." and all. nullopt when the path does not name an existing entry.
+std::optional<std::string> DosNamesOf(std::string_view dosPath);
+// The absolute DOS path (drive, 8.3 names, upper case) of an existing host path, for the
+// shell subcommands; nullopt when no mapped drive holds it or it does not exist.
+std::optional<std::string> DosPathOfHost(std::string_view hostPath);
 // The DOS error for a failed host call on a file or folder.
 uint16_t DosErrorFromErrno(int hostErrno);
