@@ -328,6 +328,30 @@ TEST_F(DosFsTest, GeneratedNamesAreValidStableAndNeverCollide) {
   EXPECT_EQ(Where(folder, "MYLONG~3.TXT"), "=my long essay.txt");
 }
 
+TEST_F(DosFsTest, CharactersDosRefusesBecomeUnderscoresOrAreDropped) {
+  struct Case {
+    const char* hostName;
+    const char* dosName;
+  };
+  const Case cases[] = {
+      {"ab+cd.txt", "AB_CD~1.TXT"},   {"comma,x.txt", "COMMA_~1.TXT"},
+      {"[brack].txt", "_BRACK~1.TXT"}, {"semi;eq=.t+t", "SEMI_E~1.T_T"},
+      {"a b.c.d.txt", "ABCD~1.TXT"},  {"..x y.txt", "XY~1.TXT"},
+      {"caf\xc3\xa9\x7f.txt", "CAF~1.TXT"},
+      {"\xc3\xa9\xc3\xa9", "_~1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hostName);
+    ResetDosFs();
+    const TempFolder own;
+    own.File(c.hostName, "x");
+    ASSERT_TRUE(MapDrive('E', own.Path()));
+    EXPECT_EQ(Joined(Search("E:*.*", HiddenAttr)), c.dosName);
+    EXPECT_EQ(Where(own, std::string("E:") + c.dosName), std::string("=") + c.hostName);
+    EXPECT_EQ(DosNamesOf(std::string("E:") + c.hostName), std::string("E:") + c.dosName);
+  }
+}
+
 TEST_F(DosFsTest, ANewCaseTwinLeavesTheOldNameAlone) {
   folder.File("notes.txt", "1");
   EXPECT_EQ(Joined(Search("*.*", 0)), "NOTES.TXT");

@@ -146,9 +146,10 @@ uint16_t FolderError(int hostErrno) {
   return hostErrno == EACCES || hostErrno == EPERM ? DosAccessDenied : DosPathNotFound;
 }
 
-// Generated names: the host name without leading dots, its base and extension (after the
-// last dot) cut to the characters DOS allows, and a ~N that no other entry of the folder has
-// as its 8.3 name or (ignoring case) as its host name.
+// Generated names follow the rule FAT tools use: the host name without leading dots, its
+// base and extension (after the last dot) with each of + , ; = [ ] made "_" and every other
+// character DOS refuses dropped (blanks, the other dots, bytes above 126), and a ~N that no
+// other entry of the folder has as its 8.3 name or (ignoring case) as its host name.
 std::string GeneratedName(FolderNames& names, std::string_view hostName,
                           const std::unordered_map<std::string, int>& hostShortNames) {
   const size_t start = hostName.find_first_not_of('.');
@@ -157,7 +158,12 @@ std::string GeneratedName(FolderNames& names, std::string_view hostName,
   const auto keep = [](std::string_view part, size_t most) {
     std::string kept;
     for (const char c : part) {
-      if (kept.size() < most && IsNameChar(c)) kept += Upper(c);
+      if (kept.size() == most) break;
+      if (IsNameChar(c)) {
+        kept += Upper(c);
+      } else if (std::string_view("+,;=[]").find(c) != std::string_view::npos) {
+        kept += '_';
+      }
     }
     return kept;
   };

@@ -6,7 +6,9 @@
 // changes. DOS paths take "\" or "/", a drive letter and colon, "." and ".."; doubled
 // separators count as one and ".." at a drive's root stays there, so no path leaves the
 // drive's folder. Every host entry has an 8.3 name: its own name in upper case when that is
-// a valid and unique 8.3 name, otherwise a generated NAME~N.EXT that is stable for the run.
+// a valid and unique 8.3 name, otherwise a generated NAME~N.EXT of printable characters DOS
+// allows (each of + , ; = [ ] made "_", blanks and all dots but the last dropped) that is
+// stable for the run.
 // A path component matches an entry's 8.3 name or its host name, ignoring case. A symbolic
 // link counts as its target while the target lies inside the drive's folder; a broken link
 // or one that leads out of the drive is a system entry that no path goes through.
