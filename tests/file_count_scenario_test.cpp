@@ -334,4 +334,81 @@ TEST(FileCount, ADeepLocationIsCutInsideTheDialogAndLeavesNothingBehind) {
   EXPECT_EQ(scenario.LoadShot("after").pixels, before.pixels) << "the desktop as it was";
 }
 
+// Parts reached by a host name that DOS could not hold are given as their 8.3 names, so the
+// dialog, the report's name and its stored lines agree with the listing; parts typed as DOS
+// names stay as typed.
+struct HostNameCase {
+  const char* name;
+  const char* file;  // under the start-up folder
+  const char* typed;
+  const char* nameRow;
+  const char* locationRow;  // nullptr: the start-up folder
+  const char* reportName;   // as the dialog shows it; the host file is named in upper case
+};
+
+void PrintTo(const HostNameCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class HostNames : public testing::TestWithParam<HostNameCase> {};
+
+TEST_P(HostNames, AreStoredAsTheir83Names) {
+  const HostNameCase& c = GetParam();
+  Scenario scenario;
+  std::filesystem::create_directories(
+      std::filesystem::path(scenario.Dir() + "/" + c.file).parent_path());
+  scenario.WriteFile(c.file, "abcd");
+  const RunResult result = scenario.Run(CountScript(c.typed), Clock);
+  ASSERT_EQ(result.exitCode, 0) << result.errorText;
+  const Shot report = scenario.LoadShot("report");
+  ASSERT_FALSE(report.Empty());
+  const std::string location = c.locationRow != nullptr ? c.locationRow : DosDir(scenario);
+  EXPECT_EQ(WrongReportRow(report, 180, std::string("FileName  : ") + c.nameRow), 0);
+  EXPECT_EQ(WrongReportRow(report, 195, "Location  : " + location), 0);
+  const std::string reportLine = std::string(" Report => ") + c.reportName;
+  EXPECT_EQ(WrongReportRow(report, 280, reportLine, 320 - 4 * static_cast<int>(reportLine.size())),
+            0);
+  std::string hostReport = c.reportName;
+  for (char& ch : hostReport) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  EXPECT_EQ(ReportFolder(scenario), std::vector<std::string>{hostReport});
+  EXPECT_EQ(scenario.ReadFile("REPORT/" + hostReport),
+            ReportBytes({"Date : 5/3/2024", "Time : 0905", std::string("Name : ") + c.nameRow,
+                         "Loc  : " + location, "Size : 4 bytes", "Char : 2"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileCount, HostNames,
+    testing::Values(HostNameCase{"LongNameWithBlanks", "my long essay.txt", "my long essay.txt",
+                                 "MYLONG~1.TXT", nullptr, "MYLONG~1.REP"},
+                    HostNameCase{"NonAsciiFolderTypedRelative", "aa\xc3\xb1/a.txt",
+                                 "aa\xc3\xb1\\a.txt", "a.txt", "AA~1", "a.REP"},
+                    HostNameCase{"DosNamesStayAsTyped", "sub/Note.txt", "SuB\\nOtE.tXt", "nOtE.tXt",
+                                 "SuB", "nOtE.REP"}),
+    [](const testing::TestParamInfo<HostNameCase>& tested) {
+      return std::string(tested.param.name);
+    });
+
+// A stored location too long for SelectedFile is refused whole: its cut form, which here
+// names the file a.tx, is never counted in its place.
+TEST(FileCount, RefreshOfALocationTooLongToHoldShowsTheErrorPanelAndKeepsTheReport) {
+  Scenario scenario;
+  scenario.WriteFile("a.txt", "abcd");
+  scenario.WriteFile("a.tx", "abcdefgh");
+  std::string location = ".";
+  while (location.size() < 1019) location += "\\.";
+  const std::string report = ReportBytes({"Date : 5/3/2024", "Time : 0905", "Name : a.txt",
+                                          "Loc  : " + location, "Size : 4 bytes", "Char : 2"});
+  scenario.WriteFile("REPORT/A.REP", report);
+  const RunResult result =
+      scenario.Run(std::string(SkipSplash) +
+                       "key alt+r\nwait 400\nkey alt+e\nwait 100\nshot panel\nkey x\nwait 400\n"
+                       "key esc\nwait 100\nkey alt+q\n",
+                   Clock);
+  ASSERT_EQ(result.exitCode, 0) << result.errorText;
+  const Shot panel = scenario.LoadShot("panel");
+  ASSERT_FALSE(panel.Empty());
+  EXPECT_EQ(WrongErrorText(panel), 0);
+  EXPECT_EQ(scenario.ReadFile("REPORT/A.REP"), report);
+}
+
 }  // namespace
