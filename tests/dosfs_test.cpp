@@ -334,11 +334,10 @@ TEST_F(DosFsTest, CharactersDosRefusesBecomeUnderscoresOrAreDropped) {
     const char* dosName;
   };
   const Case cases[] = {
-      {"ab+cd.txt", "AB_CD~1.TXT"},   {"comma,x.txt", "COMMA_~1.TXT"},
-      {"[brack].txt", "_BRACK~1.TXT"}, {"semi;eq=.t+t", "SEMI_E~1.T_T"},
-      {"a b.c.d.txt", "ABCD~1.TXT"},  {"..x y.txt", "XY~1.TXT"},
-      {"caf\xc3\xa9\x7f.txt", "CAF~1.TXT"},
-      {"\xc3\xa9\xc3\xa9", "_~1"},
+      {"ab+cd.txt", "AB_CD~1.TXT"},         {"comma,x.txt", "COMMA_~1.TXT"},
+      {"[brack].txt", "_BRACK~1.TXT"},      {"semi;eq=.t+t", "SEMI_E~1.T_T"},
+      {"a b.c.d.txt", "ABCD~1.TXT"},        {"..x y.txt", "XY~1.TXT"},
+      {"caf\xc3\xa9\x7f.txt", "CAF~1.TXT"}, {"\xc3\xa9\xc3\xa9", "_~1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.hostName);

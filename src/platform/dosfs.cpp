@@ -290,8 +290,7 @@ const HostEntry* FindEntry(const std::vector<HostEntry>& entries, std::string_vi
 }
 
 // The entry a path component names in a host folder; DosFileNotFound when there is none.
-std::optional<HostEntry> LookUp(const std::string& folder, std::string_view part,
-                                uint16_t& error) {
+std::optional<HostEntry> LookUp(const std::string& folder, std::string_view part, uint16_t& error) {
   const auto entries = ListFolder(folder, error);
   if (!entries) return std::nullopt;
   const HostEntry* entry = FindEntry(*entries, part);
@@ -309,12 +308,14 @@ bool LeadsOut(const std::string& folder, const HostEntry& entry, int drive) {
 }
 
 // The 8.3 name of the entry of a host folder that has exactly this host name.
-std::optional<std::string> DosNameOfHostEntry(const std::string& folder, std::string_view hostName) {
+std::optional<std::string> DosNameOfHostEntry(const std::string& folder,
+                                              std::string_view hostName) {
   uint16_t error = DosOk;
   const auto entries = ListFolder(folder, error);
   if (!entries) return std::nullopt;
-  const auto entry = std::find_if(entries->begin(), entries->end(),
-                                  [hostName](const HostEntry& e) { return e.hostName == hostName; });
+  const auto entry = std::find_if(entries->begin(), entries->end(), [hostName](const HostEntry& e) {
+    return e.hostName == hostName;
+  });
   if (entry == entries->end()) return std::nullopt;
   return entry->dosName;
 }
@@ -323,7 +324,8 @@ std::optional<std::string> DosNameOfHostEntry(const std::string& folder, std::st
 // host name (a real path has no links in it); as far as the folders can be read.
 std::vector<Level> LevelsOfRealPath(int drive, std::string_view realPath, bool& whole) {
   std::vector<Level> levels;
-  const std::string_view rest = realPath.substr(std::min(realPath.size(), Drives[drive].root.size()));
+  const std::string_view rest =
+      realPath.substr(std::min(realPath.size(), Drives[drive].root.size()));
   whole = false;
   size_t start = 0;
   while (start < rest.size()) {
