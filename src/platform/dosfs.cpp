@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,8 +18,10 @@
 
 namespace {
 
-// The longest string the program holds; a 300-character mask is refused, not cut.
-constexpr size_t MaxDosPathChars = 255;
+// As long as the host allows: a path of PATH_MAX with its NUL, a component of NAME_MAX; a
+// longer one is refused, never cut.
+constexpr size_t MaxDosPathChars = PATH_MAX - 1;
+constexpr size_t MaxComponentChars = NAME_MAX;
 constexpr int DriveC = 2;
 
 // One folder on the way down from a drive's root: its 8.3 name and its real host path.
@@ -290,8 +293,7 @@ const HostEntry* FindEntry(const std::vector<HostEntry>& entries, std::string_vi
 }
 
 // The entry a path component names in a host folder; DosFileNotFound when there is none.
-std::optional<HostEntry> LookUp(const std::string& folder, std::string_view part,
-                                uint16_t& error) {
+std::optional<HostEntry> LookUp(const std::string& folder, std::string_view part, uint16_t& error) {
   const auto entries = ListFolder(folder, error);
   if (!entries) return std::nullopt;
   const HostEntry* entry = FindEntry(*entries, part);
@@ -309,12 +311,14 @@ bool LeadsOut(const std::string& folder, const HostEntry& entry, int drive) {
 }
 
 // The 8.3 name of the entry of a host folder that has exactly this host name.
-std::optional<std::string> DosNameOfHostEntry(const std::string& folder, std::string_view hostName) {
+std::optional<std::string> DosNameOfHostEntry(const std::string& folder,
+                                              std::string_view hostName) {
   uint16_t error = DosOk;
   const auto entries = ListFolder(folder, error);
   if (!entries) return std::nullopt;
-  const auto entry = std::find_if(entries->begin(), entries->end(),
-                                  [hostName](const HostEntry& e) { return e.hostName == hostName; });
+  const auto entry = std::find_if(entries->begin(), entries->end(), [hostName](const HostEntry& e) {
+    return e.hostName == hostName;
+  });
   if (entry == entries->end()) return std::nullopt;
   return entry->dosName;
 }
@@ -323,7 +327,8 @@ std::optional<std::string> DosNameOfHostEntry(const std::string& folder, std::st
 // host name (a real path has no links in it); as far as the folders can be read.
 std::vector<Level> LevelsOfRealPath(int drive, std::string_view realPath, bool& whole) {
   std::vector<Level> levels;
-  const std::string_view rest = realPath.substr(std::min(realPath.size(), Drives[drive].root.size()));
+  const std::string_view rest =
+      realPath.substr(std::min(realPath.size(), Drives[drive].root.size()));
   whole = false;
   size_t start = 0;
   while (start < rest.size()) {
@@ -407,6 +412,10 @@ std::optional<DosPathParts> ParseDosPath(std::string_view path, uint16_t& error)
   size_t start = 0;
   for (size_t i = 0; i <= path.size(); ++i) {
     if (i < path.size() && !IsSeparator(path[i])) continue;
+    if (i - start > MaxComponentChars) {
+      error = DosPathNotFound;
+      return std::nullopt;
+    }
     if (i > start) parsed.parts.push_back(path.substr(start, i - start));
     start = i + 1;
   }
