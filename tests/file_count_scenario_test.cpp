@@ -1,15 +1,19 @@
 // Alt+F on the main screen, run headless: the file-name dialog, the file check with its error
 // panel and beep, the count, the report file and the report dialog.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/graphics.h"
@@ -409,6 +413,77 @@ TEST(FileCount, RefreshOfALocationTooLongToHoldShowsTheErrorPanelAndKeepsTheRepo
   ASSERT_FALSE(panel.Empty());
   EXPECT_EQ(WrongErrorText(panel), 0);
   EXPECT_EQ(scenario.ReadFile("REPORT/A.REP"), report);
+}
+
+// A small tmpfs over a folder, unmounted again when the test ends; Reason() says why none
+// could be mounted.
+class SmallDisk {
+ public:
+  SmallDisk(std::string path, const char* size) : path_(std::move(path)) {
+    std::filesystem::create_directories(path_);
+    const std::string options = std::string("size=") + size;
+    if (mount("tmpfs", path_.c_str(), "tmpfs", 0, options.c_str()) == 0) {
+      mounted_ = true;
+    } else {
+      reason_ = std::string("no tmpfs can be mounted here: ") + std::strerror(errno);
+    }
+  }
+  ~SmallDisk() {
+    if (mounted_) umount2(path_.c_str(), MNT_DETACH);
+  }
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+  const std::string& Reason() const { return reason_; }
+  // Writes a file until the disk has no room left.
+  void Fill() const {
+    std::ofstream filler(path_ + "/FILLER.BIN", std::ios::binary);
+    const std::string block(4096, 'f');
+    while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) &&
+           filler.flush()) {
+    }
+  }
+
+ private:
+  std::string path_;
+  bool mounted_ = false;
+  std::string reason_;
+};
+
+TEST(FileCount, OnAFullDiskAnEarlierReportSurvivesAndNoEmptyReportIsLeft) {
+  Scenario scenario;
+  const SmallDisk disk(scenario.Dir() + "/disk", "256k");
+  if (!disk.Reason().empty()) GTEST_SKIP() << disk.Reason();
+  const std::string home = scenario.Dir() + "/disk";
+  scenario.WriteFile("disk/A.TXT", "abcd");
+  scenario.WriteFile("disk/B.TXT", "abc");
+  const std::string scriptPath = scenario.Dir() + "/.script-full";
+  const auto run = [&](const std::string& script) {
+    std::ofstream(scriptPath) << std::string(SkipSplash) + script + "key alt+q\n";
+    return RunQuillmark({"--headless", "--script", scriptPath, "--shots", scenario.ShotsDir(),
+                         "--clock", "2024-03-05T09:05"},
+                        home);
+  };
+  ASSERT_EQ(
+      run("key alt+f\nwait 400\ntype A.TXT\nkey enter\nwait 400\nkey esc\nwait 300\n").exitCode, 0);
+  const std::string earlier = scenario.ReadFile("disk/REPORT/A.REP");
+  ASSERT_FALSE(earlier.empty());
+  scenario.WriteFile("disk/A.TXT", "abcdefghij");
+  disk.Fill();
+
+  const RunResult result =
+      run("key alt+f\nwait 400\ntype A.TXT\nkey enter\nwait 400\nshot recount\nkey esc\n"
+          "wait 300\nkey alt+f\nwait 400\ntype B.TXT\nkey enter\nwait 400\nkey esc\nwait 300\n"
+          "key alt+r\nwait 400\nshot viewer\nkey esc\nwait 100\n");
+  ASSERT_EQ(result.exitCode, 0) << result.errorText;
+  EXPECT_EQ(WrongReportRow(scenario.LoadShot("recount"), 225, "Character : 5"), 0)
+      << "the dialog shows the count all the same";
+  EXPECT_EQ(scenario.ReadFile("disk/REPORT/A.REP"), earlier) << "the earlier report is kept";
+  std::vector<std::string> reports;
+  for (const auto& entry : std::filesystem::directory_iterator(home + "/REPORT")) {
+    reports.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(reports, std::vector<std::string>{"A.REP"}) << "no empty report, no temporary file";
+  EXPECT_EQ(MissingTextPixels(scenario.LoadShot("viewer"), 264, 275, "1 file(s) found", 15), 0);
 }
 
 }  // namespace
