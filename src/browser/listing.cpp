@@ -58,11 +58,11 @@ std::string ListingSwapFile() {
 }
 
 void ListFiles(bool allFiles) {
-  PanelRegion = SaveRegion(22, 69, 614, 271);
+  PanelRegion = SaveRegion(BrowserRegion);
   BoundedString<255> fileMask{"*.*"};
   if (!allFiles) fileMask = AskMask();
   if (fileMask.Empty()) {
-    RestoreRegion(22, 69, PanelRegion);
+    RestoreRegion(BrowserRegion, PanelRegion);
     return;
   }
   fileMask = NormaliseMask(fileMask);

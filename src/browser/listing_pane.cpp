@@ -4,7 +4,6 @@
 
 #include "browser/grid.h"
 #include "browser/listing.h"
-#include "platform/clock.h"
 #include "platform/dosfs.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
@@ -12,6 +11,7 @@
 #include "reports/count.h"
 #include "reports/file_check.h"
 #include "toolkit/kit.h"
+#include "toolkit/menu_bar.h"
 #include "toolkit/program_state.h"
 #include "toolkit/scroll_bar.h"
 
@@ -30,7 +30,7 @@ uint8_t UpCase(uint8_t key) {
 void DrawRows(const ListingRowTable& rows, int16_t firstRow, int16_t lastRow) {
   SetColor(0);
   for (int16_t row = firstRow; row <= lastRow; ++row) {
-    OutTextXY(38, 92 + 12 * (row - firstRow), rows[row]);
+    OutTextXY(RowTextX, RowTextY + RowPitch * (row - firstRow), rows[row]);
   }
 }
 
@@ -42,10 +42,7 @@ void EraseRows() {
 // the count; the dialog opens below a long listing's rows and over a short one's. The
 // caption is black even after a refused name, which leaves the check's yellow current.
 void FileCommand(int16_t dialogTop) {
-  SetColor(0);
-  DrawButton("File", 8, 18, 1, 0);
-  Delay(ButtonPressMs);
-  DrawButton("File", 8, 18, 1, 1);
+  PressButton(MenuFileButton, ButtonPressMs);
   AskFileName(dialogTop);
   CountAndReport();
 }
@@ -134,13 +131,13 @@ void DrawListingPane() {
 
 void RunListingPane(const ListingRowTable& rows, int16_t lastRow) {
   SetColor(0);
-  DrawButton("SpaceBar", 45, 245, 0, 1);
+  DrawButton(SpaceBarButton, 1);
   if (lastRow < PaneLines) {
     DrawRows(rows, 0, lastRow);
     ShortKeyLoop();
   } else {
     LongKeyLoop(rows, lastRow);
   }
-  RestoreRegion(22, 69, PanelRegion);
+  RestoreRegion(BrowserRegion, PanelRegion);
   EraseFile(ListingSwapFile());
 }
