@@ -14,6 +14,7 @@
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
+#include "platform/program_end.h"
 
 namespace {
 
@@ -155,6 +156,33 @@ TEST_F(Headless, AKeyReadAfterTheScriptEndsWith124) {
         ReadKey();
       },
       testing::ExitedWithCode(124), "60 s");
+}
+
+void SayFirst() {
+  std::fputs("first hook\n", stderr);
+}
+void SaySecond() {
+  std::fputs("second hook\n", stderr);
+}
+
+TEST(ProgramEnd, HooksRunLatestFirstOnceEachForEveryCodeBut124) {
+  for (const int code : {0, 1, 2, 203}) {
+    EXPECT_EXIT(
+        {
+          AtProgramEnd(SayFirst);
+          AtProgramEnd(SaySecond);
+          AtProgramEnd(SayFirst);
+          EndProgram(code);
+        },
+        testing::ExitedWithCode(code), "^second hook\nfirst hook\n$")
+        << code;
+  }
+  EXPECT_EXIT(
+      {
+        AtProgramEnd(SayFirst);
+        EndProgram(124);
+      },
+      testing::ExitedWithCode(124), "^$");
 }
 
 }  // namespace
