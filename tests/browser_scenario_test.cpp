@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/graphics.h"
 #include "scenario.h"
 #include "screen_text.h"
@@ -34,9 +35,7 @@ void MakeFiles(const Scenario& scenario, const std::string& folder, int count) {
   // Written last to first: the listing's order is the search's, not the folder's.
   for (int i = count - 1; i >= 0; --i) {
     std::string name = Name(i);
-    std::transform(name.begin(), name.end(), name.begin(), [](char c) {
-      return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    });
+    std::transform(name.begin(), name.end(), name.begin(), AsciiLower);
     scenario.WriteFile(folder + "/" + name, "text " + std::to_string(i) + "\r\n");
   }
 }

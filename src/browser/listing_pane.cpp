@@ -4,6 +4,7 @@
 
 #include "browser/grid.h"
 #include "browser/listing.h"
+#include "platform/ascii.h"
 #include "platform/dosfs.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
@@ -24,7 +25,7 @@ constexpr int16_t ThumbTopY = 100;
 constexpr int16_t ThumbBottomY = 209;
 
 uint8_t UpCase(uint8_t key) {
-  return key >= 'a' && key <= 'z' ? static_cast<uint8_t>(key - 'a' + 'A') : key;
+  return static_cast<uint8_t>(AsciiUpper(static_cast<char>(key)));
 }
 
 void DrawRows(const ListingRowTable& rows, int16_t firstRow, int16_t lastRow) {
