@@ -3,6 +3,7 @@
 #include "browser/listing_pane.h"
 #include "platform/dosfs.h"
 #include "platform/graphics.h"
+#include "platform/program_end.h"
 #include "platform/textfile.h"
 #include "toolkit/edit_line.h"
 #include "toolkit/kit.h"
@@ -36,12 +37,27 @@ int16_t SearchFiles(std::string_view mask) {
   return fileCount;
 }
 
+// Set while a listing file that this listing created or replaced is on disk. Only that one
+// is erased: what the listing could not open for writing (a FIFO, a folder, a user's
+// read-only file) belongs to someone else.
+bool ListingFileWritten = false;
+
+void EraseListingFile() {
+  if (!ListingFileWritten) return;
+  ListingFileWritten = false;
+  EraseFile(ListingSwapFile());
+}
+
 // A file that cannot be written is given up silently: the rows on screen come from memory,
-// and the grid then finds no names.
+// and the grid then finds no names. However the program ends while the listing is open, the
+// file goes with it; only a script left running keeps it, for its caller to read.
 void WriteListingFile(int16_t fileCount) {
   TextFile file;
   Assign(file, ListingSwapFile());
   Rewrite(file);
+  if (IOResult(file) != DosOk) return;
+  ListingFileWritten = true;
+  AtProgramEnd(EraseListingFile);
   Write(file, FileDir);
   WriteLn(file);
   for (int16_t i = 0; i < fileCount; ++i) {
@@ -82,4 +98,5 @@ void ListFiles(bool allFiles) {
   SetColor(15);
   OutTextXY(590 - 8 * static_cast<int>(countText.size()), 250, countText);
   RunListingPane(listingRows, lastRow);
+  EraseListingFile();
 }

@@ -5,7 +5,6 @@
 #include "browser/grid.h"
 #include "browser/listing.h"
 #include "platform/ascii.h"
-#include "platform/dosfs.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/keys.h"
@@ -140,5 +139,4 @@ void RunListingPane(const ListingRowTable& rows, int16_t lastRow) {
     LongKeyLoop(rows, lastRow);
   }
   RestoreRegion(BrowserRegion, PanelRegion);
-  EraseFile(ListingSwapFile());
 }

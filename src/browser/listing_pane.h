@@ -26,6 +26,6 @@ constexpr int RowPitch = 12;
 // font 0.
 void DrawListingPane();
 
-// Runs the pane over a listing whose count text is drawn, then closes the browser: puts
-// PanelRegion back and deletes the listing file, a failed deletion going unreported.
+// Runs the pane over a listing whose count text is drawn until Escape, then puts
+// PanelRegion back.
 void RunListingPane(const ListingRowTable& rows, int16_t lastRow);
