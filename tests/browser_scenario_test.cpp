@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "case_name.h"
 #include "platform/ascii.h"
 #include "platform/graphics.h"
 #include "scenario.h"
@@ -116,12 +117,6 @@ std::vector<int> ThumbYs(const Shot& shot) {
     if (y != 222 && ThumbAt(shot, y)) ys.push_back(y);
   }
   return ys;
-}
-
-// Every case of a table carries its name.
-template <typename Case>
-std::string CaseName(const testing::TestParamInfo<Case>& param) {
-  return param.param.name;
 }
 
 bool HasScrollBar(const Shot& shot) {
