@@ -22,6 +22,8 @@ constexpr uint32_t ButtonPressMs = 100;
 constexpr int16_t PaneLines = 12;
 constexpr int16_t ThumbTopY = 100;
 constexpr int16_t ThumbBottomY = 209;
+// The arrow buttons and the thumb share the track's column.
+constexpr int ButtonX = 589;
 
 uint8_t UpCase(uint8_t key) {
   return static_cast<uint8_t>(AsciiUpper(static_cast<char>(key)));
@@ -53,15 +55,15 @@ void DrawScrollBar() {
   Line(586, 87, 586, 233);
   SetColor(0);
   Line(600, 87, 600, 234);
-  ScrollArrows(589, 87, 222);
+  ScrollArrows(ButtonX, 87, 222);
 }
 
 void DrawThumb(int16_t thumbY) {
-  BevelFrame(589, thumbY, 11, 12, 1);
+  BevelFrame(ButtonX, thumbY, 11, 12, 1);
 }
 // Ten pixels wide, so the track's black line at x 600 stays.
 void EraseThumb(int16_t thumbY) {
-  FillBox(589, thumbY, 10, 12, 7, 0);
+  FillBox(ButtonX, thumbY, 10, 12, 7, 0);
 }
 
 void ShortKeyLoop() {
@@ -123,9 +125,12 @@ void LongKeyLoop(const ListingRowTable& rows, int16_t lastRow) {
 
 }  // namespace
 
+// The pane's raised frame is the edge of the saved rectangle, its blue fill one pixel inside.
 void DrawListingPane() {
-  FillBox(23, 70, 590, 200, 1, 0);
-  BevelFrame(22, 69, 592, 202, 1);
+  const int w = BrowserRegion.x2 - BrowserRegion.x1;
+  const int h = BrowserRegion.y2 - BrowserRegion.y1;
+  FillBox(BrowserRegion.x1 + 1, BrowserRegion.y1 + 1, w - 2, h - 2, 1, 0);
+  BevelFrame(BrowserRegion.x1, BrowserRegion.y1, w, h, 1);
   LabelField(32, 85, 569, 150, "");
 }
 
