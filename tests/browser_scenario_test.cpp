@@ -291,6 +291,23 @@ TEST(ClosingTheBrowser, AFifoNamedLikeTheListingFileIsNeitherWrittenNorErased) {
   EXPECT_TRUE(std::filesystem::is_fifo(fifo));
 }
 
+// A link named like the listing file is replaced by the listing, never written through:
+// its target stays as it was, and Escape erases the listing, so the link has gone too.
+TEST(ClosingTheBrowser, ALinkNamedLikeTheListingFileLeavesItsTargetUntouched) {
+  Scenario scenario;
+  const std::string target = "keep/victim.txt";
+  const std::string content = "the user's own words\r\n";
+  scenario.WriteFile(target, content);
+  const std::filesystem::path link = scenario.Dir() + "/SCREEN.SWP";
+  std::filesystem::create_symlink(scenario.Dir() + "/" + target, link);
+  const RunResult result =
+      scenario.Run(std::string(SkipSplash) + "key f3\nshot list\nkey esc\nkey alt+q\n");
+  ASSERT_EQ(result.exitCode, 0) << result.errorText;
+  EXPECT_FALSE(scenario.LoadShot("list").Empty());
+  EXPECT_EQ(scenario.ReadFile(target), content);
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
+}
+
 // The heap holds the browser's saved region but not the file-name dialog's on top of it:
 // the same listing with Alt+F ends with 203, which must not leave the listing file behind.
 TEST(ClosingTheBrowser, TheListingFileGoesWhenTheHeapRunsOutInsideTheListing) {

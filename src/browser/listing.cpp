@@ -37,9 +37,9 @@ int16_t SearchFiles(std::string_view mask) {
   return fileCount;
 }
 
-// Set while a listing file that this listing created or replaced is on disk. Only that one
-// is erased: what the listing could not open for writing (a FIFO, a folder, a user's
-// read-only file) belongs to someone else.
+// Set while a listing file that this listing wrote whole is on disk. Only that one is
+// erased: an entry the listing could not write (a FIFO, a folder, a user's read-only file,
+// or an old file kept because a write failed) belongs to someone else.
 bool ListingFileWritten = false;
 
 void EraseListingFile() {
@@ -55,9 +55,6 @@ void WriteListingFile(int16_t fileCount) {
   TextFile file;
   Assign(file, ListingSwapFile());
   Rewrite(file);
-  if (IOResult(file) != DosOk) return;
-  ListingFileWritten = true;
-  AtProgramEnd(EraseListingFile);
   Write(file, FileDir);
   WriteLn(file);
   for (int16_t i = 0; i < fileCount; ++i) {
@@ -65,6 +62,11 @@ void WriteListingFile(int16_t fileCount) {
     WriteLn(file);
   }
   Close(file);
+  // The first failure stays pending to here, so this says whether the whole file was put
+  // in place.
+  if (IOResult(file) != DosOk) return;
+  ListingFileWritten = true;
+  AtProgramEnd(EraseListingFile);
 }
 
 }  // namespace
