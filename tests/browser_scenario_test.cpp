@@ -4,6 +4,7 @@
 // Fixture folders hold files f0000.txt, f0001.txt and so on, whose DOS names F0000.TXT...
 // come back from the search in that order. Pane line m shows its row at (38, 92 + 12m).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -13,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "case_name.h"
+#include "platform/ascii.h"
 #include "platform/graphics.h"
 #include "scenario.h"
 #include "screen_text.h"
@@ -34,9 +37,7 @@ void MakeFiles(const Scenario& scenario, const std::string& folder, int count) {
   // Written last to first: the listing's order is the search's, not the folder's.
   for (int i = count - 1; i >= 0; --i) {
     std::string name = Name(i);
-    std::transform(name.begin(), name.end(), name.begin(), [](char c) {
-      return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    });
+    std::transform(name.begin(), name.end(), name.begin(), AsciiLower);
     scenario.WriteFile(folder + "/" + name, "text " + std::to_string(i) + "\r\n");
   }
 }
@@ -116,12 +117,6 @@ std::vector<int> ThumbYs(const Shot& shot) {
     if (y != 222 && ThumbAt(shot, y)) ys.push_back(y);
   }
   return ys;
-}
-
-// Every case of a table carries its name.
-template <typename Case>
-std::string CaseName(const testing::TestParamInfo<Case>& param) {
-  return param.param.name;
 }
 
 bool HasScrollBar(const Shot& shot) {
@@ -280,6 +275,58 @@ TEST(ClosingTheBrowser, EscapeAfterTypingAMaskListsWithIt) {
   const Shot shot = scenario.LoadShot("list");
   EXPECT_TRUE(ShowsCount(shot, "F7\\*.*   7 files found"));
   ExpectPane(shot, 0, 1, 7, "after Escape");
+}
+
+// A FIFO cannot be written as the listing file (it would block, or feed a reader): the
+// listing goes on from memory and leaves the FIFO where it was.
+TEST(ClosingTheBrowser, AFifoNamedLikeTheListingFileIsNeitherWrittenNorErased) {
+  Scenario scenario;
+  MakeFiles(scenario, "F7", 7);
+  const std::string fifo = scenario.Dir() + "/screen.swp";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  const RunResult result =
+      scenario.Run(std::string(SkipSplash) + "key f3\nshot list\nkey esc\nkey alt+q\n");
+  ASSERT_EQ(result.exitCode, 0) << result.errorText;
+  EXPECT_FALSE(scenario.LoadShot("list").Empty());
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+}
+
+// A link named like the listing file is replaced by the listing, never written through:
+// its target stays as it was, and Escape erases the listing, so the link has gone too.
+TEST(ClosingTheBrowser, ALinkNamedLikeTheListingFileLeavesItsTargetUntouched) {
+  Scenario scenario;
+  const std::string target = "keep/victim.txt";
+  const std::string content = "the user's own words\r\n";
+  scenario.WriteFile(target, content);
+  const std::filesystem::path link = scenario.Dir() + "/SCREEN.SWP";
+  std::filesystem::create_symlink(scenario.Dir() + "/" + target, link);
+  const RunResult result =
+      scenario.Run(std::string(SkipSplash) + "key f3\nshot list\nkey esc\nkey alt+q\n");
+  ASSERT_EQ(result.exitCode, 0) << result.errorText;
+  EXPECT_FALSE(scenario.LoadShot("list").Empty());
+  EXPECT_EQ(scenario.ReadFile(target), content);
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
+}
+
+// The heap holds the browser's saved region but not the file-name dialog's on top of it:
+// the same listing with Alt+F ends with 203, which must not leave the listing file behind.
+TEST(ClosingTheBrowser, TheListingFileGoesWhenTheHeapRunsOutInsideTheListing) {
+  constexpr const char* HeapKb = "140";
+  {
+    Scenario scenario;
+    MakeFiles(scenario, "F7", 7);
+    const RunResult open =
+        scenario.Run(std::string(SkipSplash) + ListMask("F7"), {"--heap", HeapKb});
+    ASSERT_EQ(open.exitCode, 124) << "the listing fits: " << open.errorText;
+    EXPECT_TRUE(scenario.Exists("SCREEN.SWP"));
+  }
+  Scenario scenario;
+  MakeFiles(scenario, "F7", 7);
+  const RunResult result =
+      scenario.Run(std::string(SkipSplash) + ListMask("F7") + "key alt+f\n", {"--heap", HeapKb});
+  ASSERT_EQ(result.exitCode, 203) << result.errorText;
+  EXPECT_FALSE(scenario.Exists("SCREEN.SWP"));
+  EXPECT_TRUE(scenario.Exists("F7/f0000.txt")) << "nothing else is touched";
 }
 
 // --- Scrolling and the thumb ---

@@ -4,6 +4,7 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
+#include "platform/program_end.h"
 
 namespace {
 
@@ -155,6 +157,49 @@ TEST_F(Headless, AKeyReadAfterTheScriptEndsWith124) {
         ReadKey();
       },
       testing::ExitedWithCode(124), "60 s");
+}
+
+void SayFirst() {
+  std::fputs("first hook\n", stderr);
+}
+void SaySecond() {
+  std::fputs("second hook\n", stderr);
+}
+
+TEST(ProgramEnd, HooksRunLatestFirstOnceEachForEveryCodeBut124) {
+  for (const int code : {0, 1, 2, 203}) {
+    EXPECT_EXIT(
+        {
+          AtProgramEnd(SayFirst);
+          AtProgramEnd(SaySecond);
+          AtProgramEnd(SayFirst);
+          EndProgram(code);
+        },
+        testing::ExitedWithCode(code), "^second hook\nfirst hook\n$")
+        << code;
+  }
+  EXPECT_EXIT(
+      {
+        AtProgramEnd(SayFirst);
+        EndProgram(124);
+      },
+      testing::ExitedWithCode(124), "^$");
+}
+
+TEST_F(Headless, ASignalEndsTheProgramWith0AtTheNextCheckAndTheHooksRun) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    EXPECT_EXIT(
+        {
+          Start("wait 100000\nkey a\n");
+          AtProgramEnd(SayFirst);
+          std::raise(signal);
+          std::fputs("still running\n", stderr);
+          KeyPressed();
+          std::fputs("not reached\n", stderr);
+        },
+        testing::ExitedWithCode(0), "^still running\nfirst hook\n$")
+        << signal;
+  }
 }
 
 }  // namespace

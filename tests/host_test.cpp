@@ -30,6 +30,11 @@ TEST(HostRunner, BadOptionsEndWith2AndOneLineNamingThem) {
       {{"--headless", "--shots", "/no/such/folder"}, "/no/such/folder"},
       {{"--script", "/dev/null"}, "--headless"},
       {{"stray"}, "stray"},
+      {{"--head"}, "--head"},
+      {{"--scr", "/dev/null"}, "--scr"},
+      {{"--help=yes"}, "--help"},
+      {{"-h"}, "-h"},
+      {{"--headless", "--", "stray"}, "stray"},
   };
   Scenario scenario;
   for (const BadInvocation& c : cases) {

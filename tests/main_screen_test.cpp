@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "case_name.h"
 #include "scenario.h"
 
 namespace {
@@ -169,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
         ClickCase{"F1RaisesAboutAgainAtOnce", "key f1\n", -1},
         ClickCase{"EscapeDoesNothing", "key esc\n", -1},
         ClickCase{"UnknownExtendedKeyDoesNothing", "key f5\nscan 200\n", -1}),
-    [](const testing::TestParamInfo<ClickCase>& param) { return std::string(param.param.name); });
+    CaseName<ClickCase>);
 
 TEST(CommandLoop, UnknownKeysLeaveTheMainScreenAsItWas) {
   Scenario scenario;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/maker_texts.h"
+#include "case_name.h"
 #include "platform/graphics.h"
 #include "scenario.h"
 #include "screen_text.h"
@@ -95,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "wait 1000\nbuttons 1\nwait 10\nbuttons 0\nwait 90\n", 22, true},
         SplashCut{"RightClickDoesNotCount", "wait 1000\nbuttons 2\nwait 80\nbuttons 0\nwait 20\n",
                   22, true}),
-    [](const testing::TestParamInfo<SplashCut>& param) { return std::string(param.param.name); });
+    CaseName<SplashCut>);
 
 }  // namespace
 
@@ -275,7 +276,7 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"Nonsense", "type |<>*?\"::..\\\\//..x.y.z\nkey enter\n", false, "", false},
         PathCase{"TwentyFiveCharactersEndTheEntry", "type x:|<>*?.\"..\\\\..//~!@$%^&(\n", false,
                  "", false}),
-    [](const testing::TestParamInfo<PathCase>& param) { return std::string(param.param.name); });
+    CaseName<PathCase>);
 
 TEST(ChangePath, KeyThatDismissesInvalidPathRunsItsCommand) {
   Scenario scenario;
@@ -373,7 +374,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PopupCase{"OpenedAt560StaysThere", 560, 390, 570, 425, 0, 1},
                     PopupCase{"OpenedAt561MovesTo555", 561, 391, 565, 420, 0, 1},
                     PopupCase{"OpenedAtTheBottomMovesTo385", 300, 470, 310, 445, 0, 3}),
-    [](const testing::TestParamInfo<PopupCase>& param) { return std::string(param.param.name); });
+    CaseName<PopupCase>);
 
 // The pixels of the colour on the four edges of the item frame (106, top)-(174, top + 14) of
 // a menu opened at (100, 100).

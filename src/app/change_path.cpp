@@ -13,6 +13,8 @@
 
 namespace {
 
+constexpr RegionCorners ChangePathRegion{189, 149, 451, 321};
+
 // The text typed in the dialog.
 BoundedString<50> NewPath;
 
@@ -30,7 +32,7 @@ bool ChangeTo(std::string_view newPath) {
 }  // namespace
 
 void ChangePath() {
-  DialogRegion = SaveRegion(189, 149, 451, 321);
+  DialogRegion = SaveRegion(ChangePathRegion);
   ShadowPanel(190, 150, 250, 60, 1, 0);
   SetColor(15);
   CenterText("Enter new path", 158);
@@ -47,5 +49,5 @@ void ChangePath() {
     while (!KeyPressed()) {
     }
   }
-  RestoreRegion(189, 149, DialogRegion);
+  RestoreRegion(ChangePathRegion, DialogRegion);
 }

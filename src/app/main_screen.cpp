@@ -2,13 +2,11 @@
 
 #include <array>
 #include <cstdint>
-#include <string_view>
 
 #include "app/change_path.h"
 #include "app/popup_menu.h"
 #include "app/splash.h"
 #include "browser/listing.h"
-#include "platform/clock.h"
 #include "platform/dosfs.h"
 #include "platform/graphics.h"
 #include "platform/host.h"
@@ -20,6 +18,7 @@
 #include "reports/file_check.h"
 #include "reports/viewer.h"
 #include "toolkit/kit.h"
+#include "toolkit/menu_bar.h"
 #include "toolkit/pointer.h"
 #include "toolkit/program_state.h"
 
@@ -36,12 +35,11 @@ constexpr uint8_t HelpCommand = FunctionKey(1).scan;
 constexpr uint8_t ChangePathCommand = FunctionKey(2).scan;
 constexpr uint8_t AllFilesCommand = FunctionKey(3).scan;
 
-constexpr int MenuY = 18;
+constexpr int MenuLastY = 36;
 constexpr uint32_t MenuPressMs = 300;
 
 struct MenuButton {
-  std::string_view caption;
-  int x;
+  const ButtonPlace& place;
   int hitFirstX;
   int hitLastX;
   uint8_t command;
@@ -49,30 +47,12 @@ struct MenuButton {
 
 // The File button's hit range ends two pixels short of its drawn right edge at 60.
 constexpr std::array<MenuButton, 5> MenuButtons{{
-    {"File", 8, 8, 58, FileCommand},
-    {"List", 62, 62, 114, ListCommand},
-    {"Report", 116, 116, 184, ReportCommand},
-    {"About", 186, 186, 246, AboutCommand},
-    {"Quit", 248, 248, 300, QuitCommand},
+    {MenuFileButton, 8, 58, FileCommand},
+    {MenuListButton, 62, 114, ListCommand},
+    {MenuReportButton, 116, 184, ReportCommand},
+    {MenuAboutButton, 186, 246, AboutCommand},
+    {MenuQuitButton, 248, 300, QuitCommand},
 }};
-
-const MenuButton& ButtonOf(uint8_t command) {
-  for (const MenuButton& button : MenuButtons) {
-    if (button.command == command) return button;
-  }
-  return MenuButtons[0];
-}
-
-void DrawMenuButton(uint8_t command, int state) {
-  const MenuButton& button = ButtonOf(command);
-  DrawButton(button.caption, button.x, MenuY, 1, state);
-}
-
-void PressMenuButton(uint8_t command, uint32_t pauseMs) {
-  DrawMenuButton(command, 0);
-  Delay(pauseMs);
-  DrawMenuButton(command, 1);
-}
 
 void CreateReportFolder() {
   SearchRec search;
@@ -93,7 +73,7 @@ void DrawMainScreen() {
   CenterText("Coded & Designed by mIrtOl", 469);
   FillBox(6, 16, 629, 42, 8, 0);
   SetColor(0);
-  for (const MenuButton& button : MenuButtons) DrawButton(button.caption, button.x, MenuY, 1, 1);
+  for (const MenuButton& button : MenuButtons) DrawButton(button.place, 1);
   FillBox(6, 444, 629, 20, 8, 0);
   OutTextXY(20, 45, "Path");
   SetColor(15);
@@ -129,7 +109,7 @@ void PollCommand() {
         MouseFunc = MouseQuery;
         MouseCall(MouseFunc, MouseButtons, MouseX, MouseY);
       }
-      if (MouseY >= MenuY && MouseY <= 36) {
+      if (MouseY >= MenuBarY && MouseY <= MenuLastY) {
         for (const MenuButton& button : MenuButtons) {
           if (MouseX >= button.hitFirstX && MouseX <= button.hitLastX) {
             CommandCode = button.command;
@@ -161,29 +141,28 @@ void PollCommand() {
 void RunCommand() {
   switch (CommandCode) {
     case QuitCommand:
-      DrawMenuButton(QuitCommand, 0);
-      Delay(MenuPressMs);
+      HoldButtonDown(MenuQuitButton, MenuPressMs);
       break;
     case ReportCommand:
-      PressMenuButton(ReportCommand, MenuPressMs);
+      PressButton(MenuReportButton, MenuPressMs);
       ReportViewer();
       break;
     case AboutCommand:
-      PressMenuButton(AboutCommand, MenuPressMs);
+      PressButton(MenuAboutButton, MenuPressMs);
       AboutPanel();
       break;
     case HelpCommand:
-      DrawMenuButton(AboutCommand, 0);
-      DrawMenuButton(AboutCommand, 1);
+      DrawButton(MenuAboutButton, 0);
+      DrawButton(MenuAboutButton, 1);
       AboutPanel();
       break;
     case FileCommand:
-      PressMenuButton(FileCommand, MenuPressMs);
+      PressButton(MenuFileButton, MenuPressMs);
       AskFileName(160);
       CountAndReport();
       break;
     case ListCommand:
-      PressMenuButton(ListCommand, MenuPressMs);
+      PressButton(MenuListButton, MenuPressMs);
       ListFiles(false);
       break;
     case AllFilesCommand:

@@ -53,7 +53,8 @@ MenuChoice PopupMenu() {
   const int y0 = MouseY + MenuHeight > ScreenHeight ? 385 : MouseY;
   MenuChoice choice = NoChoice;
   HidePointer();
-  DialogRegion = SaveRegion(x0, y0, x0 + MenuWidth, y0 + MenuHeight);
+  const RegionCorners region{x0, y0, x0 + MenuWidth, y0 + MenuHeight};
+  DialogRegion = SaveRegion(region);
   FillBox(x0, y0, MenuWidth, MenuHeight, 7, 0);
   BevelFrame(x0, y0, MenuWidth, MenuHeight, 1);
   SetColor(15);
@@ -83,7 +84,7 @@ MenuChoice PopupMenu() {
   } while (MouseButtons == 2);
 
   HidePointer();
-  RestoreRegion(x0, y0, DialogRegion);
+  RestoreRegion(region, DialogRegion);
   ShowPointer();
   SetTextStyle(DefaultFont, 0, 0);
   return choice;

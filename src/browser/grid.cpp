@@ -3,6 +3,7 @@
 #include <array>
 
 #include "browser/listing.h"
+#include "browser/listing_pane.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/keys.h"
@@ -36,20 +37,16 @@ void ReadPickGrid(int16_t firstRow, BoundedString<255>& pickDir, PickGrid& grid)
 }
 
 void DrawCell(const PickGrid& grid, int16_t row, int16_t column, bool highlighted) {
-  FillBox(36 + 112 * column, 89 + 12 * row, 98, 12, highlighted ? 4 : 7, 0);
+  FillBox(36 + 112 * column, 89 + RowPitch * row, 98, 12, highlighted ? 4 : 7, 0);
   SetColor(highlighted ? 15 : 0);
-  OutTextXY(38 + 112 * column, 92 + 12 * row, grid[row][column]);
-}
-
-void DrawSpaceButton(int state) {
-  SetColor(0);
-  DrawButton("SpaceBar", 45, 245, 0, state);
+  OutTextXY(RowTextX + 112 * column, RowTextY + RowPitch * row, grid[row][column]);
 }
 
 }  // namespace
 
 uint8_t GridSelect(int16_t firstRow) {
-  DrawSpaceButton(0);
+  SetColor(0);
+  DrawButton(SpaceBarButton, 0);
   PickGrid grid;
   BoundedString<255> pickDir;
   ReadPickGrid(firstRow, pickDir, grid);
@@ -72,6 +69,6 @@ uint8_t GridSelect(int16_t firstRow) {
     if (code == RightScan && column < GridColumns - 1) ++column;
     if (code == DownScan && row < GridRows - 1) ++row;
   } while (key != SpaceChar && key != EscapeChar);
-  DrawSpaceButton(1);
+  DrawButton(SpaceBarButton, 1);
   return key;
 }

@@ -3,6 +3,7 @@
 #include "browser/listing_pane.h"
 #include "platform/dosfs.h"
 #include "platform/graphics.h"
+#include "platform/program_end.h"
 #include "platform/textfile.h"
 #include "toolkit/edit_line.h"
 #include "toolkit/kit.h"
@@ -36,8 +37,20 @@ int16_t SearchFiles(std::string_view mask) {
   return fileCount;
 }
 
+// Set while a listing file that this listing wrote whole is on disk. Only that one is
+// erased: an entry the listing could not write (a FIFO, a folder, a user's read-only file,
+// or an old file kept because a write failed) belongs to someone else.
+bool ListingFileWritten = false;
+
+void EraseListingFile() {
+  if (!ListingFileWritten) return;
+  ListingFileWritten = false;
+  EraseFile(ListingSwapFile());
+}
+
 // A file that cannot be written is given up silently: the rows on screen come from memory,
-// and the grid then finds no names.
+// and the grid then finds no names. However the program ends while the listing is open, the
+// file goes with it; only a script left running keeps it, for its caller to read.
 void WriteListingFile(int16_t fileCount) {
   TextFile file;
   Assign(file, ListingSwapFile());
@@ -49,6 +62,11 @@ void WriteListingFile(int16_t fileCount) {
     WriteLn(file);
   }
   Close(file);
+  // The first failure stays pending to here, so this says whether the whole file was put
+  // in place.
+  if (IOResult(file) != DosOk) return;
+  ListingFileWritten = true;
+  AtProgramEnd(EraseListingFile);
 }
 
 }  // namespace
@@ -58,11 +76,11 @@ std::string ListingSwapFile() {
 }
 
 void ListFiles(bool allFiles) {
-  PanelRegion = SaveRegion(22, 69, 614, 271);
+  PanelRegion = SaveRegion(BrowserRegion);
   BoundedString<255> fileMask{"*.*"};
   if (!allFiles) fileMask = AskMask();
   if (fileMask.Empty()) {
-    RestoreRegion(22, 69, PanelRegion);
+    RestoreRegion(BrowserRegion, PanelRegion);
     return;
   }
   fileMask = NormaliseMask(fileMask);
@@ -82,4 +100,5 @@ void ListFiles(bool allFiles) {
   SetColor(15);
   OutTextXY(590 - 8 * static_cast<int>(countText.size()), 250, countText);
   RunListingPane(listingRows, lastRow);
+  EraseListingFile();
 }

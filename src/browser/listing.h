@@ -1,7 +1,10 @@
 // The file browser's entry point. ListFiles asks for a file mask (or takes "*.*"), searches
 // for the ordinary files that match it, lists them five to a row in the listing pane, writes
 // them to the listing file from which the grid selection reads them back, and runs the pane
-// until Escape, which puts the screen back as it was and deletes the listing file.
+// until Escape, which puts the screen back as it was and deletes the listing file. Only a
+// file the listing wrote itself is deleted, on Escape or however else the program ends
+// (but for a script left running, exit 124); an entry it could not write, such as a FIFO,
+// stays untouched.
 #pragma once
 
 #include <string>

@@ -4,14 +4,14 @@
 
 #include "browser/grid.h"
 #include "browser/listing.h"
-#include "platform/clock.h"
-#include "platform/dosfs.h"
+#include "platform/ascii.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/keys.h"
 #include "reports/count.h"
 #include "reports/file_check.h"
 #include "toolkit/kit.h"
+#include "toolkit/menu_bar.h"
 #include "toolkit/program_state.h"
 #include "toolkit/scroll_bar.h"
 
@@ -22,15 +22,17 @@ constexpr uint32_t ButtonPressMs = 100;
 constexpr int16_t PaneLines = 12;
 constexpr int16_t ThumbTopY = 100;
 constexpr int16_t ThumbBottomY = 209;
+// The arrow buttons and the thumb share the track's column.
+constexpr int ButtonX = 589;
 
 uint8_t UpCase(uint8_t key) {
-  return key >= 'a' && key <= 'z' ? static_cast<uint8_t>(key - 'a' + 'A') : key;
+  return static_cast<uint8_t>(AsciiUpper(static_cast<char>(key)));
 }
 
 void DrawRows(const ListingRowTable& rows, int16_t firstRow, int16_t lastRow) {
   SetColor(0);
   for (int16_t row = firstRow; row <= lastRow; ++row) {
-    OutTextXY(38, 92 + 12 * (row - firstRow), rows[row]);
+    OutTextXY(RowTextX, RowTextY + RowPitch * (row - firstRow), rows[row]);
   }
 }
 
@@ -42,10 +44,7 @@ void EraseRows() {
 // the count; the dialog opens below a long listing's rows and over a short one's. The
 // caption is black even after a refused name, which leaves the check's yellow current.
 void FileCommand(int16_t dialogTop) {
-  SetColor(0);
-  DrawButton("File", 8, 18, 1, 0);
-  Delay(ButtonPressMs);
-  DrawButton("File", 8, 18, 1, 1);
+  PressButton(MenuFileButton, ButtonPressMs);
   AskFileName(dialogTop);
   CountAndReport();
 }
@@ -56,15 +55,15 @@ void DrawScrollBar() {
   Line(586, 87, 586, 233);
   SetColor(0);
   Line(600, 87, 600, 234);
-  ScrollArrows(589, 87, 222);
+  ScrollArrows(ButtonX, 87, 222);
 }
 
 void DrawThumb(int16_t thumbY) {
-  BevelFrame(589, thumbY, 11, 12, 1);
+  BevelFrame(ButtonX, thumbY, 11, 12, 1);
 }
 // Ten pixels wide, so the track's black line at x 600 stays.
 void EraseThumb(int16_t thumbY) {
-  FillBox(589, thumbY, 10, 12, 7, 0);
+  FillBox(ButtonX, thumbY, 10, 12, 7, 0);
 }
 
 void ShortKeyLoop() {
@@ -126,21 +125,23 @@ void LongKeyLoop(const ListingRowTable& rows, int16_t lastRow) {
 
 }  // namespace
 
+// The pane's raised frame is the edge of the saved rectangle, its blue fill one pixel inside.
 void DrawListingPane() {
-  FillBox(23, 70, 590, 200, 1, 0);
-  BevelFrame(22, 69, 592, 202, 1);
+  const int w = BrowserRegion.x2 - BrowserRegion.x1;
+  const int h = BrowserRegion.y2 - BrowserRegion.y1;
+  FillBox(BrowserRegion.x1 + 1, BrowserRegion.y1 + 1, w - 2, h - 2, 1, 0);
+  BevelFrame(BrowserRegion.x1, BrowserRegion.y1, w, h, 1);
   LabelField(32, 85, 569, 150, "");
 }
 
 void RunListingPane(const ListingRowTable& rows, int16_t lastRow) {
   SetColor(0);
-  DrawButton("SpaceBar", 45, 245, 0, 1);
+  DrawButton(SpaceBarButton, 1);
   if (lastRow < PaneLines) {
     DrawRows(rows, 0, lastRow);
     ShortKeyLoop();
   } else {
     LongKeyLoop(rows, lastRow);
   }
-  RestoreRegion(22, 69, PanelRegion);
-  EraseFile(ListingSwapFile());
+  RestoreRegion(BrowserRegion, PanelRegion);
 }

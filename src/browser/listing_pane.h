@@ -10,11 +10,22 @@
 #include <cstdint>
 
 #include "browser/listing_text.h"
+#include "toolkit/kit.h"
+
+// The screen under the browser, saved when the listing opens and put back when it closes.
+constexpr RegionCorners BrowserRegion{22, 69, 614, 271};
+// The Space hint button: raised in the listing, pressed while the grid runs.
+constexpr ButtonPlace SpaceBarButton{"SpaceBar", 45, 245, 0};
+// Pane line m's text starts at (RowTextX, RowTextY + RowPitch x m); the grid draws a cell's
+// name there too.
+constexpr int RowTextX = 38;
+constexpr int RowTextY = 92;
+constexpr int RowPitch = 12;
 
 // The pane background, its raised frame and the empty listing field; leaves colour 0 and
 // font 0.
 void DrawListingPane();
 
-// Runs the pane over a listing whose count text is drawn, then closes the browser: puts
-// PanelRegion back and deletes the listing file, a failed deletion going unreported.
+// Runs the pane over a listing whose count text is drawn until Escape, then puts
+// PanelRegion back.
 void RunListingPane(const ListingRowTable& rows, int16_t lastRow);

@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/host.h"
+#include "platform/program_end.h"
 
 namespace {
 

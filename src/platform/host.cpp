@@ -1,8 +1,9 @@
 #include "platform/host.h"
 
+#include <getopt.h>
 #include <sys/stat.h>
 
-#include <charconv>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -14,17 +15,17 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/backend_headless.h"
 #include "platform/backend_sdl.h"
 #include "platform/clock.h"
 #include "platform/dosfs.h"
 #include "platform/heap.h"
 #include "platform/printer.h"
+#include "platform/program_end.h"
 #include "platform/script.h"
 
 namespace {
-
-std::unique_ptr<Backend> Active;
 
 constexpr std::string_view Usage =
     "usage: quillmark [options]\n"
@@ -49,16 +50,6 @@ struct Options {
   size_t heapBytes = DefaultHeapBytes;
   SdlWindowOptions window;
 };
-
-std::optional<long> WholeNumber(std::string_view text, long low, long high) {
-  long value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < low ||
-      value > high) {
-    return std::nullopt;
-  }
-  return value;
-}
 
 bool SetClock(std::string_view text) {
   // YYYY-MM-DDTHH:MM
@@ -89,73 +80,131 @@ std::optional<std::string> ReadWhole(const std::string& path) {
   return text.str();
 }
 
-}  // namespace
+enum OptionCode {
+  HelpOption = 256,
+  VersionOption,
+  HeadlessOption,
+  FullscreenOption,
+  ScriptOption,
+  ShotsOption,
+  LogOption,
+  PrinterOption,
+  ClockOption,
+  HeapOption,
+  ScaleOption,
+  DriveOption,
+};
 
-Backend& ActiveBackend() {
-  // Unit tests draw and read keys without starting the host: they get a script of nothing.
-  if (!Active)
-    Active = std::make_unique<HeadlessBackend>(std::vector<ScriptCommand>{}, ".", nullptr);
-  return *Active;
+constexpr std::array<option, 13> LongOptions{{
+    {"help", no_argument, nullptr, HelpOption},
+    {"version", no_argument, nullptr, VersionOption},
+    {"headless", no_argument, nullptr, HeadlessOption},
+    {"fullscreen", no_argument, nullptr, FullscreenOption},
+    {"script", required_argument, nullptr, ScriptOption},
+    {"shots", required_argument, nullptr, ShotsOption},
+    {"log", required_argument, nullptr, LogOption},
+    {"printer", required_argument, nullptr, PrinterOption},
+    {"clock", required_argument, nullptr, ClockOption},
+    {"heap", required_argument, nullptr, HeapOption},
+    {"scale", required_argument, nullptr, ScaleOption},
+    {"drive", required_argument, nullptr, DriveOption},
+    {nullptr, 0, nullptr, 0},
+}};
+
+// The option's name as typed, without its "=VALUE".
+std::string TypedName(std::string_view typed) {
+  return std::string(typed.substr(0, typed.find('=')));
 }
+
+// Why getopt refused the option typed: it is unknown (or only the start of a name), or it
+// was given a value that it does not take.
+std::string RefusalOf(std::string_view typed, bool missingValue) {
+  const std::string name = TypedName(typed);
+  if (missingValue) return "option " + name + " needs a value";
+  for (const option& known : LongOptions) {
+    if (known.name != nullptr && known.has_arg == no_argument &&
+        name == "--" + std::string(known.name) && name.size() < typed.size()) {
+      return "option " + name + " takes no value";
+    }
+  }
+  return "unknown option '" + name + "'";
+}
+
+}  // namespace
 
 int StartHost(int argc, char** argv) {
   Options options;
   std::vector<std::pair<char, std::string>> drives;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    std::optional<std::string> value;
-    if (const size_t eq = arg.find('='); arg.starts_with("--") && eq != std::string::npos) {
-      value = arg.substr(eq + 1);
-      arg.resize(eq);
+  // '+': no reordering, so the element getopt looked at is the one before optind moved;
+  // ':': a missing value is told apart from an unknown option.
+  optind = 0;
+  opterr = 0;
+  while (true) {
+    const int at = optind == 0 ? 1 : optind;
+    int index = -1;
+    const int code = getopt_long(argc, argv, "+:", LongOptions.data(), &index);
+    if (code == -1) break;
+    const std::string_view typed = at < argc ? argv[at] : "";
+    if (code == '?' || code == ':') return Refuse(RefusalOf(typed, code == ':'));
+    // getopt takes any unambiguous start of a name; only whole names are options here.
+    if (TypedName(typed) != "--" + std::string(LongOptions[static_cast<size_t>(index)].name)) {
+      return Refuse(RefusalOf(typed, false));
     }
-    const bool takesValue = arg == "--script" || arg == "--shots" || arg == "--log" ||
-                            arg == "--clock" || arg == "--drive" || arg == "--printer" ||
-                            arg == "--heap" || arg == "--scale";
-    if (takesValue && !value) {
-      if (i + 1 >= argc) return Refuse("option " + arg + " needs a value");
-      value = argv[++i];
-    } else if (!takesValue && value) {
-      return Refuse("option " + arg + " takes no value");
-    }
-    if (arg == "--help") {
-      std::fputs(Usage.data(), stdout);
-      return 0;
-    } else if (arg == "--version") {
-      std::puts("quillmark 1.0.0");
-      return 0;
-    } else if (arg == "--headless") {
-      options.headless = true;
-    } else if (arg == "--fullscreen") {
-      options.window.fullscreen = true;
-    } else if (arg == "--script") {
-      options.script = *value;
-    } else if (arg == "--shots") {
-      options.shots = *value;
-    } else if (arg == "--log") {
-      options.log = *value;
-    } else if (arg == "--printer") {
-      options.printer = *value;
-    } else if (arg == "--clock") {
-      if (!SetClock(*value)) return Refuse("--clock " + *value + ": expected YYYY-MM-DDTHH:MM");
-    } else if (arg == "--heap") {
-      const auto kb = WholeNumber(*value, 1, 1 << 20);
-      if (!kb) return Refuse("--heap " + *value + ": expected a size in KB from 1 to 1048576");
-      options.heapBytes = static_cast<size_t>(*kb) * 1024;
-    } else if (arg == "--scale") {
-      const auto scale = WholeNumber(*value, 1, 16);
-      if (!scale) return Refuse("--scale " + *value + ": expected a whole number from 1 to 16");
-      options.window.scale = static_cast<int>(*scale);
-    } else if (arg == "--drive") {
-      const char letter = value->empty() ? '\0' : (*value)[0];
-      const bool isLetter = (letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z');
-      if (!isLetter || value->size() < 3 || (*value)[1] != '=') {
-        return Refuse("--drive " + *value + ": expected L=DIR");
+    const std::string value = optarg != nullptr ? optarg : "";
+    switch (code) {
+      case HelpOption:
+        std::fputs(Usage.data(), stdout);
+        return 0;
+      case VersionOption:
+        std::puts("quillmark 1.0.0");
+        return 0;
+      case HeadlessOption:
+        options.headless = true;
+        break;
+      case FullscreenOption:
+        options.window.fullscreen = true;
+        break;
+      case ScriptOption:
+        options.script = value;
+        break;
+      case ShotsOption:
+        options.shots = value;
+        break;
+      case LogOption:
+        options.log = value;
+        break;
+      case PrinterOption:
+        options.printer = value;
+        break;
+      case ClockOption:
+        if (!SetClock(value)) return Refuse("--clock " + value + ": expected YYYY-MM-DDTHH:MM");
+        break;
+      case HeapOption: {
+        const auto kb = WholeNumber(value, 1, 1 << 20);
+        if (!kb) return Refuse("--heap " + value + ": expected a size in KB from 1 to 1048576");
+        options.heapBytes = static_cast<size_t>(*kb) * 1024;
+        break;
       }
-      drives.emplace_back(letter, value->substr(2));
-    } else {
-      return Refuse("unknown option '" + arg + "'");
+      case ScaleOption: {
+        const auto scale = WholeNumber(value, 1, 16);
+        if (!scale) return Refuse("--scale " + value + ": expected a whole number from 1 to 16");
+        options.window.scale = static_cast<int>(*scale);
+        break;
+      }
+      case DriveOption: {
+        const char letter = value.empty() ? '\0' : value[0];
+        const bool isLetter = AsciiUpper(letter) >= 'A' && AsciiUpper(letter) <= 'Z';
+        if (!isLetter || value.size() < 3 || value[1] != '=') {
+          return Refuse("--drive " + value + ": expected L=DIR");
+        }
+        drives.emplace_back(letter, value.substr(2));
+        break;
+      }
+      default:
+        return Refuse(RefusalOf(typed, false));
     }
   }
+  if (optind < argc) return Refuse(std::string("unexpected argument '") + argv[optind] + "'");
   if (!options.headless && (options.script || options.log)) {
     return Refuse(options.script ? "--script needs --headless" : "--log needs --headless");
   }
@@ -171,7 +220,7 @@ int StartHost(int argc, char** argv) {
   SetPrinterTarget(options.printer);
 
   if (!options.headless) {
-    Active = MakeSdlBackend(options.window);
+    InstallBackend(MakeSdlBackend(options.window));
     return -1;
   }
   std::vector<ScriptCommand> commands;
@@ -192,12 +241,7 @@ int StartHost(int argc, char** argv) {
     if (log == nullptr) return Refuse("cannot write the log " + *options.log);
     std::setvbuf(log, nullptr, _IOLBF, 0);
   }
-  Active = std::make_unique<HeadlessBackend>(std::move(commands), options.shots, log);
+  InstallBackend(std::make_unique<HeadlessBackend>(std::move(commands), options.shots, log));
+  EndOnSignals();
   return -1;
-}
-
-void EndProgram(int exitCode) {
-  std::fflush(stdout);
-  if (Active) Active->CloseDisplay();
-  std::exit(exitCode);
 }

@@ -1,21 +1,15 @@
 #include "platform/keys.h"
 
 #include <array>
-#include <charconv>
+
+#include "platform/ascii.h"
 
 namespace {
 
-char Lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 std::optional<int> FunctionNumber(std::string_view digits) {
-  int n = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
-  if (error != std::errc() || end != digits.data() + digits.size() || n < 1 || n > 10) {
-    return std::nullopt;
-  }
-  return n;
+  const auto n = WholeNumber(digits, 1, 10);
+  if (!n) return std::nullopt;
+  return static_cast<int>(*n);
 }
 
 struct NamedKey {
@@ -43,7 +37,7 @@ std::optional<Keystroke> AltLetter(char letter) {
 }
 
 std::optional<Keystroke> CtrlLetter(char letter) {
-  const char lower = Lower(letter);
+  const char lower = AsciiLower(letter);
   if (lower < 'a' || lower > 'z') return std::nullopt;
   return Keystroke{static_cast<uint8_t>(lower - 'a' + 1), 0};
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/ascii.h"
 #include "platform/keyboard.h"
 
 constexpr uint8_t EnterChar = 13;
@@ -24,8 +25,7 @@ constexpr uint8_t RightScan = 77;
 constexpr uint8_t AltScan(char letter) {
   constexpr std::string_view rows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
   constexpr uint8_t firstScans[] = {16, 30, 44};
-  const char lower =
-      (letter >= 'A' && letter <= 'Z') ? static_cast<char>(letter - 'A' + 'a') : letter;
+  const char lower = AsciiLower(letter);
   for (int row = 0; row < 3; ++row) {
     const size_t at = rows[row].find(lower);
     if (at != std::string_view::npos) return static_cast<uint8_t>(firstScans[row] + at);

@@ -1,8 +1,8 @@
 #include "platform/script.h"
 
-#include <charconv>
 #include <optional>
 
+#include "platform/ascii.h"
 #include "platform/keys.h"
 
 namespace {
@@ -25,13 +25,9 @@ std::string_view NextWord(std::string_view& s) {
 
 template <typename T>
 std::optional<T> Number(std::string_view word, long long low, long long high) {
-  long long value = 0;
-  const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-  if (word.empty() || error != std::errc() || end != word.data() + word.size() || value < low ||
-      value > high) {
-    return std::nullopt;
-  }
-  return static_cast<T>(value);
+  const auto value = WholeNumber(word, low, high);
+  if (!value) return std::nullopt;
+  return static_cast<T>(*value);
 }
 
 // What follows a command's arguments may only be a comment.

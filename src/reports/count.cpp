@@ -55,23 +55,9 @@ int64_t CountAbove32(std::span<const uint8_t> bytes) {
   return total;
 }
 
-struct DialogButton {
-  std::string_view caption;
-  int x;
-  int hot;
-};
-constexpr DialogButton PrintButton{"Print", 230, 1};
-constexpr DialogButton EscButton{" ESC ", 330, 0};
-constexpr int ButtonY = 350;
-
-void DrawDialogButton(const DialogButton& button, int state) {
-  DrawButton(button.caption, button.x, ButtonY, button.hot, state);
-}
-
-void PressDialogButton(const DialogButton& button) {
-  DrawDialogButton(button, 0);
-  Delay(ButtonPressMs);
-}
+constexpr RegionCorners ReportDialogRegion{159, 79, 471, 411};
+constexpr ButtonPlace PrintButton{"Print", 230, 350, 1};
+constexpr ButtonPlace EscButton{" ESC ", 330, 350, 0};
 
 // The characters of text drawn from x whose cells end at lastX or before.
 std::string FittingCells(std::string_view text, int x, int lastX) {
@@ -100,22 +86,23 @@ void DrawReport(const ReportTexts& texts) {
 }
 
 void RunReportDialog(const ReportTexts& texts) {
-  DialogRegion = SaveRegion(159, 79, 471, 411);
+  DialogRegion = SaveRegion(ReportDialogRegion);
   DrawReport(texts);
   uint8_t key = 0;
   do {
-    DrawDialogButton(PrintButton, 1);
-    DrawDialogButton(EscButton, 1);
+    DrawButton(PrintButton, 1);
+    DrawButton(EscButton, 1);
     key = static_cast<uint8_t>(std::toupper(ReadKey()));
     const uint8_t scan = key == 0 ? ReadKey() : 0;
     SetColor(0);
-    if (key == EscapeChar) PressDialogButton(EscButton);
+    // The loop's next pass raises the buttons again; Escape closes the dialog first.
+    if (key == EscapeChar) HoldButtonDown(EscButton, ButtonPressMs);
     if (scan == AltPScan) {
-      PressDialogButton(PrintButton);
+      HoldButtonDown(PrintButton, ButtonPressMs);
       PrintReport(texts);
     }
   } while (key != EscapeChar);
-  RestoreRegion(159, 79, DialogRegion);
+  RestoreRegion(ReportDialogRegion, DialogRegion);
 }
 
 }  // namespace

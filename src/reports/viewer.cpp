@@ -52,16 +52,13 @@ std::string Unscramble(std::string_view text) {
   return ScrambleText('D', ReportSeedFirst, ReportSeedLast, text);
 }
 
-// Captions are black; a refused Refresh comes back with the check's yellow current.
-void PressButton(std::string_view caption, int x, int hot) {
-  SetColor(0);
-  DrawButton(caption, x, 300, hot, 0);
-  Delay(ButtonPressMs);
-  DrawButton(caption, x, 300, hot, 1);
-}
+constexpr RegionCorners ViewerRegion{119, 109, 536, 341};
+constexpr ButtonPlace PrintButton{" Print", 188, 300, 2};
+constexpr ButtonPlace RefreshButton{"Reflesh", 280, 300, 2};
+constexpr ButtonPlace DeleteButton{"Delete", 380, 300, 1};
 
 void DrawDialog() {
-  PanelRegion = SaveRegion(119, 109, 536, 341);
+  PanelRegion = SaveRegion(ViewerRegion);
   SetTextStyle(GothicFont, 0, 0);
   ShadowPanel(120, 110, 405, 220, 5, 0);
   BevelFrame(120, 110, 405, 220, 1);
@@ -75,9 +72,9 @@ void DrawDialog() {
   LabelField(256, 160, 15, 105, "");
   ScrollArrows(258, 162, 252);
   BevelFrame(258, 175, 11, 11, 1);
-  DrawButton(" Print", 188, 300, 2, 1);
-  DrawButton("Reflesh", 280, 300, 2, 1);
-  DrawButton("Delete", 380, 300, 1, 1);
+  DrawButton(PrintButton, 1);
+  DrawButton(RefreshButton, 1);
+  DrawButton(DeleteButton, 1);
 }
 
 void BuildList() {
@@ -170,7 +167,7 @@ void Refresh(const Details& details) {
     RefuseFile();
   }
   SelectedFile = " ";
-  PressButton("Reflesh", 280, 2);
+  PressButton(RefreshButton, ButtonPressMs);
 }
 
 std::string PlainLine(int line, std::string_view stored) {
@@ -182,7 +179,7 @@ std::string PlainLine(int line, std::string_view stored) {
 
 // A report that has gone since the pane showed it is not printed: CheckFile has said so.
 void Print() {
-  PressButton(" Print", 188, 2);
+  PressButton(PrintButton, ButtonPressMs);
   SelectedFile = SelectedPath();
   if (!CheckFile(SelectedFile)) return;
   TextFile report;
@@ -205,7 +202,7 @@ void Print() {
 // A report that cannot be erased (a read-only one) is still found when the next pass builds
 // the list again; one that has gone since the pane showed it is left to CheckFile's box.
 void Delete() {
-  PressButton("Delete", 380, 1);
+  PressButton(DeleteButton, ButtonPressMs);
   SelectedFile = SelectedPath();
   if (CheckFile(SelectedFile)) EraseFile(SelectedFile);
 }
@@ -247,5 +244,5 @@ void ReportViewer() {
         break;
     }
   } while (key != EscapeChar);
-  RestoreRegion(119, 109, PanelRegion);
+  RestoreRegion(ViewerRegion, PanelRegion);
 }

@@ -1,5 +1,6 @@
 #include "toolkit/kit.h"
 
+#include "platform/clock.h"
 #include "platform/graphics.h"
 #include "platform/heap.h"
 
@@ -51,9 +52,17 @@ SavedRegion SaveRegion(int x1, int y1, int x2, int y2) {
   return {block};
 }
 
+SavedRegion SaveRegion(const RegionCorners& corners) {
+  return SaveRegion(corners.x1, corners.y1, corners.x2, corners.y2);
+}
+
 void RestoreRegion(int x, int y, SavedRegion region) {
   PutImage(x, y, region.image, NormalPut);
   HeapGiveBack(region.image);
+}
+
+void RestoreRegion(const RegionCorners& corners, SavedRegion region) {
+  RestoreRegion(corners.x1, corners.y1, region);
 }
 
 void DrawButton(std::string_view caption, int x, int y, int hot, int state) {
@@ -65,6 +74,23 @@ void DrawButton(std::string_view caption, int x, int y, int hot, int state) {
   SetColor(Black);
   // One pixel below the caption's 8x8 cell of letter number hot.
   if (hot != 0) Line(x + 8 * hot + 2, y + 13, x + 8 * hot + 9, y + 13);
+}
+
+void DrawButton(const ButtonPlace& button, int state) {
+  DrawButton(button.caption, button.x, button.y, button.hot, state);
+}
+
+// Black first: a caption is drawn in the current colour, which a refused file check leaves
+// yellow.
+void HoldButtonDown(const ButtonPlace& button, uint32_t pauseMs) {
+  SetColor(Black);
+  DrawButton(button, 0);
+  Delay(pauseMs);
+}
+
+void PressButton(const ButtonPlace& button, uint32_t pauseMs) {
+  HoldButtonDown(button, pauseMs);
+  DrawButton(button, 1);
 }
 
 void FillBox(int x, int y, int w, int h, uint8_t colour, int rings) {

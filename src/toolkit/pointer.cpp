@@ -4,9 +4,9 @@
 #include <string>
 
 #include "platform/graphics.h"
-#include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
+#include "platform/program_end.h"
 
 namespace {
 

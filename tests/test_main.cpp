@@ -1,0 +1,15 @@
+// The tests' main: the product installs a backend only when the host runner starts, so the
+// tests that draw, read keys or ask the time without it get a headless one with no script.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/backend_headless.h"
+#include "platform/program_end.h"
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  InstallBackend(std::make_unique<HeadlessBackend>(std::vector<ScriptCommand>{}, ".", nullptr));
+  return RUN_ALL_TESTS();
+}
