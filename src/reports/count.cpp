@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstring>
 #include <optional>
 #include <span>
 #include <string>
 
+#include "platform/ascii.h"
 #include "platform/clock.h"
 #include "platform/dosfs.h"
 #include "platform/file_blocks.h"
@@ -92,7 +92,7 @@ void RunReportDialog(const ReportTexts& texts) {
   do {
     DrawButton(PrintButton, 1);
     DrawButton(EscButton, 1);
-    key = static_cast<uint8_t>(std::toupper(ReadKey()));
+    key = static_cast<uint8_t>(AsciiUpper(static_cast<char>(ReadKey())));
     const uint8_t scan = key == 0 ? ReadKey() : 0;
     SetColor(0);
     // The loop's next pass raises the buttons again; Escape closes the dialog first.
