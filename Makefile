@@ -7,6 +7,8 @@ PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev libgtest-dev \
 TEST_PACKAGES := cups-daemon cups-client cups-core-drivers
 JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
+# The font step reads the gzipped console fonts itself.
+PACKAGES += zlib1g-dev
 
 .PHONY: run test deps build clean
 
