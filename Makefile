@@ -1,5 +1,8 @@
 # make run: set up a fresh Debian machine, build, and start the program in a window.
 # make test: the same set-up, then every test, headless, under ASan and UBSan.
+# make install: the plain build, installed under PREFIX (default /usr/local), below DESTDIR.
+# make package: the plain build as a Debian package, build/release/quillmark_*.deb.
+# make screenshots: the README's pictures under docs/, drawn by the program headless.
 
 PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev libgtest-dev \
             console-setup-linux hershey-fonts-data
@@ -9,6 +12,11 @@ JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 # The font step reads the gzipped console fonts itself.
 PACKAGES += zlib1g-dev
+# The checks of the desktop entry, the AppStream metainfo and the man page.
+TEST_PACKAGES += desktop-file-utils appstream mandoc groff-base
+# CPack's Debian generator finds the run-time libraries' packages with dpkg-shlibdeps.
+PACKAGE_PACKAGES := dpkg-dev file
+PREFIX ?= /usr/local
 
 .PHONY: run test deps build clean
 
@@ -35,6 +43,18 @@ test: deps
 	cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DQUILLMARK_SANITIZE=ON
 	cmake --build build/test -j $(JOBS)
 	ctest --test-dir build/test --output-on-failure --no-tests=error -j $(JOBS)
+
+.PHONY: install package screenshots
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)"
+
+package: PACKAGES += $(PACKAGE_PACKAGES)
+package: build
+	cd build/release && cpack -G DEB
+
+screenshots: build
+	tools/screenshots.sh build/release/quillmark docs
 
 clean:
 	rm -rf build
