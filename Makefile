@@ -1,8 +1,5 @@
 # make run: set up a fresh Debian machine, build, and start the program in a window.
 # make test: the same set-up, then every test, headless, under ASan and UBSan.
-# make install: the plain build, installed under PREFIX (default /usr/local), below DESTDIR.
-# make package: the plain build as a Debian package, build/release/quillmark_*.deb.
-# make screenshots: the README's pictures under docs/, drawn by the program headless.
 
 PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev libgtest-dev \
             console-setup-linux hershey-fonts-data
@@ -14,9 +11,6 @@ SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 PACKAGES += zlib1g-dev
 # The checks of the desktop entry, the AppStream metainfo and the man page.
 TEST_PACKAGES += desktop-file-utils appstream mandoc groff-base
-# CPack's Debian generator finds the run-time libraries' packages with dpkg-shlibdeps.
-PACKAGE_PACKAGES := dpkg-dev file
-PREFIX ?= /usr/local
 
 .PHONY: run test deps build clean
 
@@ -38,13 +32,13 @@ build: deps
 run: build
 	./build/release/quillmark
 
-test: PACKAGES += $(TEST_PACKAGES)
-test: deps
-	cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DQUILLMARK_SANITIZE=ON
-	cmake --build build/test -j $(JOBS)
-	ctest --test-dir build/test --output-on-failure --no-tests=error -j $(JOBS)
-
+# make install: the plain build, installed under PREFIX (default /usr/local), below DESTDIR.
+# make package: the plain build as a Debian package, build/release/quillmark_*.deb.
+# make screenshots: the README's pictures under docs/, drawn by the program headless.
 .PHONY: install package screenshots
+PREFIX ?= /usr/local
+# CPack's Debian generator finds the run-time libraries' packages with dpkg-shlibdeps.
+PACKAGE_PACKAGES := dpkg-dev file
 
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)"
@@ -55,6 +49,12 @@ package: build
 
 screenshots: build
 	tools/screenshots.sh build/release/quillmark docs
+
+test: PACKAGES += $(TEST_PACKAGES)
+test: deps
+	cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DQUILLMARK_SANITIZE=ON
+	cmake --build build/test -j $(JOBS)
+	ctest --test-dir build/test --output-on-failure --no-tests=error -j $(JOBS)
 
 clean:
 	rm -rf build
