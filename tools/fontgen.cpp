@@ -8,6 +8,9 @@
 // FullGreek-VGA8 second. Fonts 2 and 4 are turned into pixel strokes at their normal size,
 // with y 0 at the top of the capitals, so that text drawn at a point has its top-left corner
 // there. Any input that does not look as expected stops the build with a message.
+#include <iconv.h>
+#include <zlib.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -20,9 +23,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <iconv.h>
-#include <zlib.h>
 
 namespace {
 
@@ -155,8 +155,8 @@ struct BitmapChoice {
 // A font draws a code point with a glyph of its own unless it lends that glyph to another
 // character of the code page too: Uni2 draws 30 and 31 with the arrows of 24 and 25 and the
 // double-line box characters with the single-line ones.
-std::optional<size_t> OwnGlyph(const PsfFont& font, const Cp437Table& codePage,
-                               uint16_t codePoint, uint16_t forChar) {
+std::optional<size_t> OwnGlyph(const PsfFont& font, const Cp437Table& codePage, uint16_t codePoint,
+                               uint16_t forChar) {
   const auto found = font.glyphOf.find(codePoint);
   if (found == font.glyphOf.end()) return std::nullopt;
   for (uint16_t other : codePage) {

@@ -5,8 +5,9 @@
 //
 // The square's top-left corner is (X, Y) and its side SIDE pixels; the icon is SIZE by SIZE.
 // Each icon pixel is the average of the shot's pixels under it, each weighted by how much of
-// it the icon pixel covers, so that shrinking keeps thin strokes as shades and growing keeps
-// the shot's pixels square. Any input that does not look as expected stops the build.
+// it the icon pixel covers, so that shrinking keeps thin strokes as shades and growing draws
+// each of the shot's pixels as a block, blended only at its edges. Any input that does not
+// look as expected stops the build.
 #include <png.h>
 
 #include <algorithm>
