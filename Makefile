@@ -7,6 +7,10 @@ PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev libgtest-dev \
 TEST_PACKAGES := cups-daemon cups-client cups-core-drivers
 JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
+# The font step reads the gzipped console fonts itself.
+PACKAGES += zlib1g-dev
+# The checks of the desktop entry, the AppStream metainfo and the man page.
+TEST_PACKAGES += desktop-file-utils appstream mandoc groff-base
 
 .PHONY: run test deps build clean
 
@@ -27,6 +31,24 @@ build: deps
 
 run: build
 	./build/release/quillmark
+
+# make install: the plain build, installed under PREFIX (default /usr/local), below DESTDIR.
+# make package: the plain build as a Debian package, build/release/quillmark_*.deb.
+# make screenshots: the README's pictures under docs/, drawn by the program headless.
+.PHONY: install package screenshots
+PREFIX ?= /usr/local
+# CPack's Debian generator finds the run-time libraries' packages with dpkg-shlibdeps.
+PACKAGE_PACKAGES := dpkg-dev file
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)"
+
+package: PACKAGES += $(PACKAGE_PACKAGES)
+package: build
+	cd build/release && cpack -G DEB
+
+screenshots: build
+	tools/screenshots.sh build/release/quillmark docs
 
 test: PACKAGES += $(TEST_PACKAGES)
 test: deps

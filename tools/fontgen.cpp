@@ -1,12 +1,16 @@
 // The build step that embeds the graphics library's three fonts: it reads Debian's console
-// fonts (PSF1) and Hershey fonts (.jhf) and writes the source file that fonts.cpp serves.
+// fonts (PSF1, gzipped) and Hershey fonts (.jhf) and writes the source file that fonts.cpp
+// serves.
 //
-// usage: fontgen UNI2.psf FULLGREEK.psf SMALL.jhf GOTHIC.jhf OUT.cpp
+// usage: fontgen UNI2.psf.gz FULLGREEK.psf.gz SMALL.jhf GOTHIC.jhf OUT.cpp
 //
 // Font 0 is code page 437 in 8x8 cells, looked up by Unicode in Uni2-VGA8 first and in
 // FullGreek-VGA8 second. Fonts 2 and 4 are turned into pixel strokes at their normal size,
 // with y 0 at the top of the capitals, so that text drawn at a point has its top-left corner
 // there. Any input that does not look as expected stops the build with a message.
+#include <iconv.h>
+#include <zlib.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -22,42 +26,17 @@
 
 namespace {
 
-// Code page 437 to Unicode. 0 stays blank; 1 to 31 are the code page's graphic symbols
-// (the faces, suits, arrows and the filled triangles 30 and 31 that the scroll bars use).
-constexpr std::array<uint16_t, 256> Cp437ToUnicode = {
+// Code page 437 to Unicode. 0 stays blank; 1 to 31 and 127 are the code page's graphic
+// symbols (the faces, suits, arrows and the filled triangles 30 and 31 that the scroll bars
+// use), which the C library's IBM437 converter treats as control codes. The rest comes from
+// that converter.
+constexpr std::array<uint16_t, 32> Cp437Symbols = {
     0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  // 0
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,  //
     0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,  // 16
     0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,  //
-    0x0020, 0x0021, 0x0022, 0x0023, 0x0024, 0x0025, 0x0026, 0x0027,  // 32
-    0x0028, 0x0029, 0x002A, 0x002B, 0x002C, 0x002D, 0x002E, 0x002F,  //
-    0x0030, 0x0031, 0x0032, 0x0033, 0x0034, 0x0035, 0x0036, 0x0037,  // 48
-    0x0038, 0x0039, 0x003A, 0x003B, 0x003C, 0x003D, 0x003E, 0x003F,  //
-    0x0040, 0x0041, 0x0042, 0x0043, 0x0044, 0x0045, 0x0046, 0x0047,  // 64
-    0x0048, 0x0049, 0x004A, 0x004B, 0x004C, 0x004D, 0x004E, 0x004F,  //
-    0x0050, 0x0051, 0x0052, 0x0053, 0x0054, 0x0055, 0x0056, 0x0057,  // 80
-    0x0058, 0x0059, 0x005A, 0x005B, 0x005C, 0x005D, 0x005E, 0x005F,  //
-    0x0060, 0x0061, 0x0062, 0x0063, 0x0064, 0x0065, 0x0066, 0x0067,  // 96
-    0x0068, 0x0069, 0x006A, 0x006B, 0x006C, 0x006D, 0x006E, 0x006F,  //
-    0x0070, 0x0071, 0x0072, 0x0073, 0x0074, 0x0075, 0x0076, 0x0077,  // 112
-    0x0078, 0x0079, 0x007A, 0x007B, 0x007C, 0x007D, 0x007E, 0x2302,  //
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,  // 128
-    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,  //
-    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,  // 144
-    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,  //
-    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,  // 160
-    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,  //
-    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,  // 176
-    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,  //
-    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,  // 192
-    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,  //
-    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,  // 208
-    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,  //
-    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,  // 224
-    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,  //
-    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,  // 240
-    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  //
 };
+constexpr uint16_t Cp437House = 0x2302;  // 127
 
 // The console fonts carry the pointers 16 and 17 only as triangles of the same shape.
 std::optional<uint16_t> LookAlike(uint16_t codePoint) {
@@ -83,6 +62,49 @@ std::string ReadFile(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The console fonts come gzipped; zlib passes a file that is not compressed through as it is.
+std::string ReadGzipFile(const std::string& path) {
+  gzFile in = gzopen(path.c_str(), "rb");
+  if (in == nullptr) Fail("cannot read " + path);
+  std::string data;
+  std::array<char, 1 << 16> block;
+  int got = 0;
+  while ((got = gzread(in, block.data(), static_cast<unsigned>(block.size()))) > 0) {
+    data.append(block.data(), static_cast<size_t>(got));
+  }
+  const bool failed = got < 0;
+  gzclose(in);
+  if (failed) Fail(path + ": not a readable gzip file");
+  return data;
+}
+
+using Cp437Table = std::array<uint16_t, 256>;
+
+// Each byte is converted on its own, so that every one gives exactly one code point.
+Cp437Table Cp437ToUnicode() {
+  Cp437Table table{};
+  std::copy(Cp437Symbols.begin(), Cp437Symbols.end(), table.begin());
+  table[127] = Cp437House;
+  const iconv_t convert = iconv_open("UTF-32LE", "IBM437");
+  if (convert == reinterpret_cast<iconv_t>(-1)) Fail("the C library has no IBM437 converter");
+  for (int ch = 32; ch < 256; ++ch) {
+    if (ch == 127) continue;
+    char in = static_cast<char>(ch);
+    std::array<unsigned char, 8> out{};
+    char* inAt = &in;
+    size_t inLeft = 1;
+    char* outAt = reinterpret_cast<char*>(out.data());
+    size_t outLeft = out.size();
+    if (iconv(convert, &inAt, &inLeft, &outAt, &outLeft) == static_cast<size_t>(-1) ||
+        out.size() - outLeft != 4 || out[2] != 0 || out[3] != 0) {
+      Fail("IBM437 byte " + std::to_string(ch) + " has no single 16-bit code point");
+    }
+    table[ch] = static_cast<uint16_t>(out[0] | (out[1] << 8));
+  }
+  iconv_close(convert);
+  return table;
+}
+
 using Glyph8 = std::array<uint8_t, 8>;
 
 struct PsfFont {
@@ -92,7 +114,7 @@ struct PsfFont {
 };
 
 PsfFont ReadPsf(const std::string& path, const std::string& name) {
-  const std::string data = ReadFile(path);
+  const std::string data = ReadGzipFile(path);
   const auto byte = [&](size_t at) { return static_cast<uint8_t>(data[at]); };
   if (data.size() < 4 || byte(0) != 0x36 || byte(1) != 0x04) Fail(path + ": not a PSF1 font");
   const uint8_t mode = byte(2);
@@ -133,10 +155,11 @@ struct BitmapChoice {
 // A font draws a code point with a glyph of its own unless it lends that glyph to another
 // character of the code page too: Uni2 draws 30 and 31 with the arrows of 24 and 25 and the
 // double-line box characters with the single-line ones.
-std::optional<size_t> OwnGlyph(const PsfFont& font, uint16_t codePoint, uint16_t forChar) {
+std::optional<size_t> OwnGlyph(const PsfFont& font, const Cp437Table& codePage, uint16_t codePoint,
+                               uint16_t forChar) {
   const auto found = font.glyphOf.find(codePoint);
   if (found == font.glyphOf.end()) return std::nullopt;
-  for (uint16_t other : Cp437ToUnicode) {
+  for (uint16_t other : codePage) {
     if (other == forChar) continue;
     const auto shared = font.glyphOf.find(other);
     if (shared != font.glyphOf.end() && shared->second == found->second) return std::nullopt;
@@ -144,13 +167,14 @@ std::optional<size_t> OwnGlyph(const PsfFont& font, uint16_t codePoint, uint16_t
   return found->second;
 }
 
-BitmapChoice ChooseGlyph(const std::vector<const PsfFont*>& fonts, uint16_t codePoint) {
+BitmapChoice ChooseGlyph(const std::vector<const PsfFont*>& fonts, const Cp437Table& codePage,
+                         uint16_t codePoint) {
   if (codePoint == 0) return {Glyph8{}, "blank"};
   std::vector<uint16_t> candidates = {codePoint};
   if (const auto alike = LookAlike(codePoint)) candidates.push_back(*alike);
   for (uint16_t candidate : candidates) {
     for (const PsfFont* font : fonts) {
-      if (const auto g = OwnGlyph(*font, candidate, codePoint)) {
+      if (const auto g = OwnGlyph(*font, codePage, candidate, codePoint)) {
         return {font->glyphs[*g], font->name + " glyph " + std::to_string(*g)};
       }
     }
@@ -322,7 +346,7 @@ void WriteStrokedFont(std::ostringstream& out, const std::string& prefix,
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 6) Fail("usage: fontgen UNI2.psf FULLGREEK.psf SMALL.jhf GOTHIC.jhf OUT.cpp");
+  if (argc != 6) Fail("usage: fontgen UNI2.psf.gz FULLGREEK.psf.gz SMALL.jhf GOTHIC.jhf OUT.cpp");
   const PsfFont uni2 = ReadPsf(argv[1], "Uni2-VGA8");
   const PsfFont fullGreek = ReadPsf(argv[2], "FullGreek-VGA8");
   // The small font's capitals come out about 7 pixels high; the gothic font is drawn as
@@ -337,12 +361,13 @@ int main(int argc, char** argv) {
   out << "extern const uint8_t BitmapFontRows[256][8];\n";
   out << "const uint8_t BitmapFontRows[256][8] = {\n";
   const std::vector<const PsfFont*> fonts = {&uni2, &fullGreek};
+  const Cp437Table codePage = Cp437ToUnicode();
   for (int ch = 0; ch < 256; ++ch) {
-    const BitmapChoice choice = ChooseGlyph(fonts, Cp437ToUnicode[ch]);
+    const BitmapChoice choice = ChooseGlyph(fonts, codePage, codePage[ch]);
     out << "    {";
     for (size_t r = 0; r < 8; ++r) out << (r == 0 ? "" : ", ") << Hex(choice.rows[r]);
     char unicode[8];
-    std::snprintf(unicode, sizeof unicode, "%04X", Cp437ToUnicode[ch]);
+    std::snprintf(unicode, sizeof unicode, "%04X", codePage[ch]);
     out << "},  // " << ch << " U+" << unicode << " " << choice.from << "\n";
   }
   out << "};\n";

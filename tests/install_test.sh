@@ -1,0 +1,56 @@
+#!/bin/sh
+# Installs a build folder below a temporary DESTDIR under two prefixes and checks that each
+# holds exactly the expected files, that the icons are PNGs of the size their folder names,
+# that the desktop entry names the installed icon, and that the installed program runs.
+#
+# usage: install_test.sh BUILD_DIR
+set -eu
+build=$1
+dest=$(mktemp -d)
+trap 'rm -rf "$dest"' EXIT
+fail() { echo "install_test: $*" >&2; exit 1; }
+
+# The width and height of a PNG, from its header.
+png_size() {
+  [ "$(od -An -tx1 -N8 "$1" | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "$1: not a PNG"
+  set -- $(od -An -tu1 -j16 -N8 "$1")
+  echo "$(( ($1 << 24) | ($2 << 16) | ($3 << 8) | $4 ))x$(( ($5 << 24) | ($6 << 16) | ($7 << 8) | $8 ))"
+}
+
+for prefix in /usr /opt/quillmark; do
+  root=$dest$prefix
+  rm -rf "$dest"/*
+  DESTDIR=$dest cmake --install "$build" --prefix "$prefix" > /dev/null
+  p=${prefix#/}
+  expected="$p/bin/quillmark
+$p/share/applications/org.example.quillmark.desktop
+$p/share/doc/quillmark/copyright
+$p/share/icons/hicolor/128x128/apps/org.example.quillmark.png
+$p/share/icons/hicolor/16x16/apps/org.example.quillmark.png
+$p/share/icons/hicolor/256x256/apps/org.example.quillmark.png
+$p/share/icons/hicolor/32x32/apps/org.example.quillmark.png
+$p/share/icons/hicolor/48x48/apps/org.example.quillmark.png
+$p/share/icons/hicolor/64x64/apps/org.example.quillmark.png
+$p/share/man/man1/quillmark.1
+$p/share/metainfo/org.example.quillmark.metainfo.xml"
+  actual=$(cd "$dest" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort)
+  [ "$actual" = "$(echo "$expected" | LC_ALL=C sort)" ] ||
+    fail "under $prefix the files are:
+$actual
+expected:
+$expected"
+
+  [ -x "$root/bin/quillmark" ] || fail "$root/bin/quillmark is not executable"
+  version=$("$root/bin/quillmark" --version) || fail "the installed program's --version failed"
+  [ "$version" = "quillmark 1.0.0" ] || fail "the installed program says: $version"
+
+  for dir in "$root"/share/icons/hicolor/*/apps; do
+    size=$(basename "$(dirname "$dir")")
+    [ "$(png_size "$dir/org.example.quillmark.png")" = "$size" ] ||
+      fail "the icon in $size is $(png_size "$dir/org.example.quillmark.png")"
+  done
+  icon=$(sed -n 's/^Icon=//p' "$root/share/applications/org.example.quillmark.desktop")
+  [ -f "$root/share/icons/hicolor/48x48/apps/$icon.png" ] ||
+    fail "the desktop entry's icon $icon is not installed"
+done
+echo "install_test: both prefixes hold the expected files and the program runs"
