@@ -339,7 +339,8 @@ TEST_F(DosFsTest, CharactersDosRefusesBecomeUnderscoresOrAreDropped) {
       {"ab+cd.txt", "AB_CD~1.TXT"},         {"comma,x.txt", "COMMA_~1.TXT"},
       {"[brack].txt", "_BRACK~1.TXT"},      {"semi;eq=.t+t", "SEMI_E~1.T_T"},
       {"a b.c.d.txt", "ABCD~1.TXT"},        {"..x y.txt", "XY~1.TXT"},
-      {"caf\xc3\xa9\x7f.txt", "CAF~1.TXT"}, {"\xc3\xa9\xc3\xa9", "_~1"},
+      {"caf\xc3\xa9\x7f.txt", "CAF~1.TXT"}, {"tab\tand\x01.t\x1bx", "TABAND~1.TX"},
+      {"\xc3\xa9\xc3\xa9", "_~1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.hostName);
@@ -401,16 +402,23 @@ TEST_F(DosFsTest, ATypedNameFindsTheSameEntryWhetherItsFolderWasListedOrNot) {
       {"Sub\\INNER.TXT", "=Sub/inner.txt INNER.TXT"},
       {"SUB\\inner.txt", "=Sub/inner.txt INNER.TXT"},
   };
-  for (const bool listedFirst : {false, true}) {
-    for (const Case& c : cases) {
-      ResetDosFs();
-      ASSERT_TRUE(MapDrive('D', folder.Path()));
-      ASSERT_EQ(SelectDrive('D'), DosOk);
-      if (listedFirst) Search("*.*", 0x3F);
-      EXPECT_EQ(FoundAs(folder, c.typed), c.found)
-          << c.typed << (listedFirst ? " after a listing" : " in a folder never listed");
+  const auto check = [&](const char* size) {
+    for (const bool listedFirst : {false, true}) {
+      for (const Case& c : cases) {
+        ResetDosFs();
+        ASSERT_TRUE(MapDrive('D', folder.Path()));
+        ASSERT_EQ(SelectDrive('D'), DosOk);
+        if (listedFirst) Search("*.*", 0x3F);
+        EXPECT_EQ(FoundAs(folder, c.typed), c.found)
+            << c.typed << " in a " << size << " folder "
+            << (listedFirst ? "after a listing" : "never listed");
+      }
     }
-  }
+  };
+  check("small");
+  // In a large folder longer names are spelt in each case rather than the folder listed.
+  for (int i = 0; i < 300; ++i) folder.File("padding with a long name " + std::to_string(i), "");
+  check("large");
 }
 
 TEST_F(DosFsTest, AFolderChangedBetweenListingsNamesOnlyItsNewEntries) {

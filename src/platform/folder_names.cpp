@@ -12,9 +12,11 @@
 
 namespace {
 
-// A spelling of a name is tried for each case of each letter, so only for few letters;
-// past that the folder is listed.
-constexpr size_t MostLettersSpelt = 6;
+// A name is spelt in every case of its letters, one look-up each, where that costs less
+// than listing the folder: always for a few letters, for more in a large folder (one whose
+// size in bytes, which grows with its entries on the usual file systems, allows it).
+constexpr size_t FewLetters = 6;
+constexpr off_t FolderBytesPerSpelling = 32;
 
 // What tells that a folder has changed.
 struct Stamp {
@@ -91,8 +93,11 @@ bool StillWhole(const std::string& folder, const FolderNames& names) {
   return names.whole && stat(folder.c_str(), &status) == 0 && StampOf(status) == *names.whole;
 }
 
-size_t Letters(std::string_view name) {
-  return static_cast<size_t>(std::count_if(name.begin(), name.end(), IsAsciiLetter));
+bool WorthSpelling(const std::string& folder, std::string_view name) {
+  const auto letters = static_cast<size_t>(std::count_if(name.begin(), name.end(), IsAsciiLetter));
+  if (letters <= FewLetters) return true;
+  struct stat status {};
+  return stat(folder.c_str(), &status) == 0 && status.st_size >= FolderBytesPerSpelling << letters;
 }
 
 // The host names of a folder that spell name in some case, tried one spelling after another.
@@ -205,7 +210,7 @@ std::optional<std::string> NameOf(const std::string& folder, FolderNames& names,
   if (const auto given = names.byHostName.find(hostName); given != names.byHostName.end()) {
     return given->second.dosName;
   }
-  if (IsShortName(hostName) && Letters(hostName) <= MostLettersSpelt) {
+  if (IsShortName(hostName) && WorthSpelling(folder, hostName)) {
     std::string upper = UpperCase(hostName);
     bool unsure = false;
     if (!names.byDosName.contains(upper) &&
@@ -363,7 +368,7 @@ std::optional<HostEntry> LookUpEntry(const std::string& folder, std::string_view
   std::optional<unsigned char> type;
   if (!couldBeGenerated && (type = TypeOf(folder, part, unsure))) {
     chosen = std::string(part);
-  } else if (!couldBeGenerated && !unsure && isShort && Letters(part) <= MostLettersSpelt) {
+  } else if (!couldBeGenerated && !unsure && isShort && WorthSpelling(folder, part)) {
     const std::vector<std::string> there = SpellingsThere(folder, part, unsure);
     if (!unsure && there.empty()) {
       error = DosFileNotFound;
