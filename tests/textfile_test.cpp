@@ -321,6 +321,9 @@ TEST_F(TextFileTest, RewriteReplacesALinkItselfAndNeverWritesItsTarget) {
 TEST_F(TextFileTest, ARewrittenFileTakesItsPlaceOnlyOnClose) {
   folder.File("OLD.REP", "old");
   chmod(folder.Path("OLD.REP").c_str(), 0640);
+  // Root may give the file to another user; anyone else keeps it as their own.
+  const uid_t owner = geteuid() == 0 ? 65534 : geteuid();
+  ASSERT_EQ(chown(folder.Path("OLD.REP").c_str(), owner, static_cast<gid_t>(-1)), 0);
   TextFile replacing;
   TextFile fresh;
   Assign(replacing, "old.rep");
@@ -346,6 +349,7 @@ TEST_F(TextFileTest, ARewrittenFileTakesItsPlaceOnlyOnClose) {
   struct stat status {};
   ASSERT_EQ(stat(folder.Path("OLD.REP").c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 07777, 0640u);
+  EXPECT_EQ(status.st_uid, owner);
   EXPECT_EQ(folder.Names(), (std::set<std::string>{"NEW.REP", "OLD.REP"}));
 }
 

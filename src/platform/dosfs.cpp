@@ -19,7 +19,7 @@ struct SearchFolder {
   explicit SearchFolder(int fd) : open(fd) {}
   HostFd open;
   size_t first = 0;                    // the first match that came from the folder's entries
-  std::vector<std::string> hostNames;  // theirs, from first on; emptied once examined
+  std::vector<std::string> hostNames;  // theirs, from first on; empty: examined already
 };
 
 namespace {
@@ -507,9 +507,8 @@ uint16_t FindNext(SearchRec& search) {
   if (search.next >= search.matches.size()) return DosNoMoreFiles;
   FoundEntry& entry = search.matches[search.next];
   if (search.folder && search.next >= search.folder->first) {
-    std::string& hostName = search.folder->hostNames[search.next - search.folder->first];
+    const std::string& hostName = search.folder->hostNames[search.next - search.folder->first];
     if (!hostName.empty()) AddDetails(search.folder->open, hostName, entry);
-    hostName.clear();
   }
   search.found = entry;
   ++search.next;

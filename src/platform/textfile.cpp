@@ -262,7 +262,15 @@ void Rewrite(TextFile& file) {
   }
   const auto [fd, temporary] = CreateHidden(host->path, mode);
   if (fd < 0) return Fail(state, DosErrorFromErrno(errno));
-  if (exists && S_ISREG(entry.st_mode)) fchmod(fd, mode);
+  // A plain file replaced keeps its permissions and its owner where the host lets it (else
+  // it is ours, without the set-user and set-group bits).
+  if (exists && S_ISREG(entry.st_mode)) {
+    fchmod(fd, mode);
+    if ((entry.st_uid != geteuid() || entry.st_gid != getegid()) &&
+        fchown(fd, entry.st_uid, entry.st_gid) != 0) {
+      fchmod(fd, mode & 0777);
+    }
+  }
   state.temporary = temporary;
   state.destination = host->path;
   state.replaces = exists;
