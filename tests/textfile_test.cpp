@@ -353,6 +353,21 @@ TEST_F(TextFileTest, ARewrittenFileTakesItsPlaceOnlyOnClose) {
   EXPECT_EQ(folder.Names(), (std::set<std::string>{"NEW.REP", "OLD.REP"}));
 }
 
+TEST_F(TextFileTest, AWritableFileInAFolderThatIsNotIsWrittenInPlace) {
+  folder.Folder("locked");
+  folder.File("locked/OPEN.REP", "old");
+  chmod(folder.Path("locked/OPEN.REP").c_str(), 0666);
+  chmod(folder.Path("locked").c_str(), 0555);
+  const std::string seen = AsOrdinaryUser([] {
+    return std::to_string(WriteWhole("locked\\OPEN.REP", "new")) + " " +
+           std::to_string(WriteWhole("locked\\NEW.REP", "new"));
+  });
+  chmod(folder.Path("locked").c_str(), 0755);
+  EXPECT_EQ(seen, "0 5");
+  EXPECT_EQ(folder.Read("locked/OPEN.REP"), "new");
+  EXPECT_EQ(folder.Names("locked"), (std::set<std::string>{"OPEN.REP"}));
+}
+
 // A folder on a file system of its own that is full, as a full disk is.
 class FullDiskTest : public TextFileTest {
  protected:

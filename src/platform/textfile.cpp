@@ -261,6 +261,12 @@ void Rewrite(TextFile& file) {
     if (S_ISREG(entry.st_mode)) mode = entry.st_mode & 07777;
   }
   const auto [fd, temporary] = CreateHidden(host->path, mode);
+  if (fd < 0 && (errno == EACCES || errno == EPERM) && exists && S_ISREG(entry.st_mode)) {
+    // A folder the user may not write still lets a file they may write be written in place.
+    const int inPlace = open(path, O_WRONLY | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (inPlace < 0) return Fail(state, DosErrorFromErrno(errno));
+    return Open(state, inPlace, Mode::Writing);
+  }
   if (fd < 0) return Fail(state, DosErrorFromErrno(errno));
   // A plain file replaced keeps its permissions and its owner where the host lets it (else
   // it is ours, without the set-user and set-group bits).

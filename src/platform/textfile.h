@@ -14,7 +14,8 @@
 // is dropped) only when every write and the close succeeded. The entry replaced may be a
 // plain file (its permissions are kept) or a link to one (the link is replaced, its target
 // left as it was); until then the old file stays whole. On a failure the hidden file is
-// removed, the old file kept and the error left pending. A read-only file, a folder (or a
+// removed, the old file kept and the error left pending. In a folder the user may not
+// write, a plain file they may write is written in place instead. A read-only file, a folder (or a
 // link to one), a FIFO or a socket is refused with DosAccessDenied. A character device (as
 // DOS writes to NUL or a printer) is written itself, directly.
 #pragma once
