@@ -60,13 +60,6 @@ bool IsNameChar(char c) {
   return std::string_view("!#$%&'()-@^_`{}~").find(c) != std::string_view::npos;
 }
 
-std::string JoinHost(const std::string& folder, std::string_view name) {
-  std::string path = folder;
-  if (path.back() != '/') path += '/';
-  path += name;
-  return path;
-}
-
 unsigned char TypeOfMode(mode_t mode) {
   if (S_ISDIR(mode)) return DT_DIR;
   if (S_ISREG(mode)) return DT_REG;
@@ -249,6 +242,13 @@ const HostEntry* FindEntry(const std::vector<HostEntry>& entries, std::string_vi
 
 }  // namespace
 
+std::string JoinHost(const std::string& folder, std::string_view name) {
+  std::string path = folder;
+  if (path.back() != '/') path += '/';
+  path += name;
+  return path;
+}
+
 bool IsAsciiLetter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
@@ -346,8 +346,9 @@ const std::vector<HostEntry>* ListFolder(const std::string& folder, uint16_t& er
 //   generated name that only a listing would give: entries not yet named that spell the
 //   typed name in another case would not take it as their own (its own spelling is there),
 //   and a generated name is never a name without a "~";
-// - a missing valid 8.3 name of few letters is the first of its other spellings there, or
-//   nothing: a new entry takes it as its own only when it is the one spelling there;
+// - a missing valid 8.3 name, where spelling it in every case costs less than a listing, is
+//   the first of its other spellings there, or nothing: a new entry takes it as its own
+//   only when it is the one spelling there, and the first spelling answers otherwise;
 // - the rest is decided by the folder's entries: its last listing while the folder is as it
 //   was then, else a new listing.
 std::optional<HostEntry> LookUpEntry(const std::string& folder, std::string_view part,
