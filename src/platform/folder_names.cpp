@@ -379,12 +379,13 @@ std::optional<HostEntry> LookUpEntry(const std::string& folder, std::string_view
   }
   if (chosen) {
     HostEntry entry{std::move(*chosen), "", *type};
-    if (withName) {
-      auto dosName = NameOf(folder, names, entry.hostName, error);
-      if (!dosName) return std::nullopt;
+    if (!withName) return entry;
+    if (auto dosName = NameOf(folder, names, entry.hostName, error)) {
       entry.dosName = std::move(*dosName);
+      return entry;
     }
-    return entry;
+    // A file system that ignores case finds a spelling that its listing does not hold.
+    if (error != DosFileNotFound) return std::nullopt;
   }
   const std::vector<HostEntry>* entries =
       StillWhole(folder, names) ? &names.entries : ListFolder(folder, error);
