@@ -172,6 +172,8 @@ void NameNewEntries(FolderNames& names,
     if (IsShortName(hostName)) ++sameName[UpperCase(hostName)];
   }
   std::sort(fresh.begin(), fresh.end());
+  names.byHostName.reserve(names.byHostName.size() + fresh.size());
+  names.byDosName.reserve(names.byDosName.size() + fresh.size());
   std::vector<std::string> unnamed;
   for (std::string& hostName : fresh) {
     std::string upper = UpperCase(hostName);
