@@ -72,7 +72,7 @@ void Commit(TextFileState& file) {
     if (file.replaces) {
       placed = rename(from, to) == 0;
     } else {
-      // A name that appeared meanwhile is never overwritten (nor doubled in another case).
+      // A file that appeared under the name meanwhile is not the program's to overwrite.
       placed = renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0;
       if (!placed && (errno == EINVAL || errno == ENOSYS))
         placed = link(from, to) == 0 && unlink(from) == 0;
