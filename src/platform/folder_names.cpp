@@ -373,11 +373,15 @@ std::optional<HostEntry> LookUpEntry(const std::string& folder, std::string_view
     chosen = std::string(part);
   } else if (!couldBeGenerated && !unsure && isShort && WorthSpelling(folder, part)) {
     const std::vector<std::string> there = SpellingsThere(folder, part, unsure);
-    if (!unsure && there.empty()) {
+    // Nothing there, in a folder that is there (else its listing gives the error).
+    struct stat status {};
+    if (!unsure && there.empty() && stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
       error = DosFileNotFound;
       return std::nullopt;
     }
-    if (!unsure && (type = TypeOf(folder, there.front(), unsure))) chosen = there.front();
+    if (!unsure && !there.empty() && (type = TypeOf(folder, there.front(), unsure))) {
+      chosen = there.front();
+    }
   }
   if (chosen) {
     HostEntry entry{std::move(*chosen), "", *type};
