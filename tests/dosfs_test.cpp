@@ -1,5 +1,6 @@
 #include "platform/dosfs.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -338,7 +339,8 @@ TEST_F(DosFsTest, CharactersDosRefusesBecomeUnderscoresOrAreDropped) {
       {"ab+cd.txt", "AB_CD~1.TXT"},         {"comma,x.txt", "COMMA_~1.TXT"},
       {"[brack].txt", "_BRACK~1.TXT"},      {"semi;eq=.t+t", "SEMI_E~1.T_T"},
       {"a b.c.d.txt", "ABCD~1.TXT"},        {"..x y.txt", "XY~1.TXT"},
-      {"caf\xc3\xa9\x7f.txt", "CAF~1.TXT"}, {"\xc3\xa9\xc3\xa9", "_~1"},
+      {"caf\xc3\xa9\x7f.txt", "CAF~1.TXT"}, {"tab\tand\x01.t\x1bx", "TABAND~1.TX"},
+      {"\xc3\xa9\xc3\xa9", "_~1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.hostName);
@@ -359,6 +361,92 @@ TEST_F(DosFsTest, ANewCaseTwinLeavesTheOldNameAlone) {
   EXPECT_EQ(Joined(Search("*.*", 0)), "NOTES.TXT,NOTES~1.TXT");
   EXPECT_EQ(Where(folder, "NOTES.TXT"), "=notes.txt");
   EXPECT_EQ(Where(folder, "NOTES~1.TXT"), "=NOTES.txt");
+}
+
+// Which entry a typed name finds and under which 8.3 name a plain-name search gives it.
+std::string FoundAs(const TempFolder& folder, const std::string& typed) {
+  SearchRec search;
+  const uint16_t status = FindFirst(typed, 0x3F, search);
+  return Where(folder, typed) + " " + (status == DosOk ? search.found.name : "-");
+}
+
+TEST_F(DosFsTest, ATypedNameFindsTheSameEntryWhetherItsFolderWasListedOrNot) {
+  folder.Folder("REPORT");
+  folder.Folder("Sub");
+  for (const char* name : {"notes.txt", "Notes.TXT", "a.rep", "B.REP", "my long essay.txt",
+                           "MYLONG~1.TXT", "abcdefgh.txt", "AB.C", "ab.c", "Sub/inner.txt"}) {
+    folder.File(name, "x");
+  }
+  struct Case {
+    const char* typed;
+    const char* found;
+  };
+  const Case cases[] = {
+      {"notes.txt", "=notes.txt NOTES~2.TXT"},
+      {"Notes.TXT", "=Notes.TXT NOTES~1.TXT"},
+      {"NOTES.TXT", "=Notes.TXT NOTES~1.TXT"},
+      {"notes~2.txt", "=notes.txt NOTES~2.TXT"},
+      {"MYLONG~1.TXT", "=MYLONG~1.TXT MYLONG~1.TXT"},
+      {"mylong~2.txt", "=my long essay.txt MYLONG~2.TXT"},
+      {"my long essay.txt", "=my long essay.txt MYLONG~2.TXT"},
+      {"MY LONG ESSAY.TXT", "=my long essay.txt MYLONG~2.TXT"},
+      {"A.REP", "=a.rep A.REP"},
+      {"b.rep", "=B.REP B.REP"},
+      {"report", "=REPORT REPORT"},
+      {"ABCDEFGH.TXT", "=abcdefgh.txt ABCDEFGH.TXT"},
+      {"Ab.C", "=AB.C AB~1.C"},
+      {"ab.c", "=ab.c AB~2.C"},
+      {"AB~2.C", "=ab.c AB~2.C"},
+      {"missing.txt", "+MISSING.TXT -"},
+      {"a.re", "+A.RE -"},
+      {"Sub\\INNER.TXT", "=Sub/inner.txt INNER.TXT"},
+      {"SUB\\inner.txt", "=Sub/inner.txt INNER.TXT"},
+  };
+  const auto check = [&](const char* size) {
+    for (const bool listedFirst : {false, true}) {
+      for (const Case& c : cases) {
+        ResetDosFs();
+        ASSERT_TRUE(MapDrive('D', folder.Path()));
+        ASSERT_EQ(SelectDrive('D'), DosOk);
+        if (listedFirst) Search("*.*", 0x3F);
+        EXPECT_EQ(FoundAs(folder, c.typed), c.found)
+            << c.typed << " in a " << size << " folder "
+            << (listedFirst ? "after a listing" : "never listed");
+      }
+    }
+  };
+  check("small");
+  // In a large folder longer names are spelt in each case rather than the folder listed.
+  for (int i = 0; i < 300; ++i) folder.File("padding with a long name " + std::to_string(i), "");
+  check("large");
+}
+
+TEST_F(DosFsTest, AFolderChangedBetweenListingsNamesOnlyItsNewEntries) {
+  folder.File("x.y", "x");
+  folder.File("long name one.txt", "x");
+  folder.File("gone.txt", "x");
+  // Named by a look-up alone, before any listing: the name stays once a twin comes.
+  EXPECT_EQ(FoundAs(folder, "X.Y"), "=x.y X.Y");
+  EXPECT_EQ(Joined(Search("*.*", 0)), "GONE.TXT,LONGNA~1.TXT,X.Y");
+  folder.File("X.Y", "x");
+  folder.File("long name a.txt", "x");
+  folder.File("long name zz.txt", "x");
+  std::filesystem::remove(folder.Path("gone.txt"));
+  // Looked up at once, in the clock tick of the listing, the new entries are there too.
+  EXPECT_EQ(FoundAs(folder, "LONG NAME ZZ.TXT"), "=long name zz.txt LONGNA~3.TXT");
+  EXPECT_EQ(FoundAs(folder, "longna~2.txt"), "=long name a.txt LONGNA~2.TXT");
+  EXPECT_EQ(FoundAs(folder, "X.Y"), "=x.y X.Y");
+  EXPECT_EQ(FoundAs(folder, "x~1.y"), "=X.Y X~1.Y");
+  EXPECT_EQ(FoundAs(folder, "gone.txt"), "+GONE.TXT -");
+  EXPECT_EQ(Joined(Search("*.*", 0)), "LONGNA~1.TXT,LONGNA~2.TXT,LONGNA~3.TXT,X.Y,X~1.Y");
+
+  // A folder listed long after its last change is trusted until it changes again.
+  const timespec past[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, folder.Path().c_str(), past, 0), 0);
+  EXPECT_EQ(Joined(Search("*.*", 0)), "LONGNA~1.TXT,LONGNA~2.TXT,LONGNA~3.TXT,X.Y,X~1.Y");
+  folder.File("long name b.txt", "x");
+  EXPECT_EQ(FoundAs(folder, "LONGNA~4.TXT"), "=long name b.txt LONGNA~4.TXT");
+  EXPECT_EQ(FoundAs(folder, "Long Name One.txt"), "=long name one.txt LONGNA~1.TXT");
 }
 
 TEST_F(DosFsTest, ADriveMappedToASubfolderCannotBeLeft) {
@@ -387,6 +475,18 @@ TEST_F(DosFsTest, ADriveMappedToASubfolderCannotBeLeft) {
   EXPECT_EQ(Joined(Search("*.*", 0)), "FILE.TXT");
   EXPECT_EQ(ChangeDir(".."), DosOk);
   EXPECT_EQ(GetCurrentDir(), "E:\\");
+}
+
+TEST_F(DosFsTest, ACurrentFolderThatHasGoneIsAPathNotFound) {
+  folder.Folder("GONE");
+  ASSERT_EQ(ChangeDir("GONE"), DosOk);
+  std::filesystem::remove(folder.Path("GONE"));
+  for (const char* path : {"A.REP", "NEW.TXT", "a long name.txt", "SUB\\A.REP"}) {
+    EXPECT_EQ(Where(folder, path), "!3") << path;
+  }
+  SearchRec search;
+  EXPECT_EQ(FindFirst("A.REP", ArchiveAttr, search), DosPathNotFound);
+  EXPECT_EQ(FindFirst("*.*", ArchiveAttr, search), DosPathNotFound);
 }
 
 TEST_F(DosFsTest, DoubledSeparatorsCountAsOne) {

@@ -321,6 +321,9 @@ TEST_F(TextFileTest, RewriteReplacesALinkItselfAndNeverWritesItsTarget) {
 TEST_F(TextFileTest, ARewrittenFileTakesItsPlaceOnlyOnClose) {
   folder.File("OLD.REP", "old");
   chmod(folder.Path("OLD.REP").c_str(), 0640);
+  // Root may give the file to another user; anyone else keeps it as their own.
+  const uid_t owner = geteuid() == 0 ? 65534 : geteuid();
+  ASSERT_EQ(chown(folder.Path("OLD.REP").c_str(), owner, static_cast<gid_t>(-1)), 0);
   TextFile replacing;
   TextFile fresh;
   Assign(replacing, "old.rep");
@@ -346,7 +349,35 @@ TEST_F(TextFileTest, ARewrittenFileTakesItsPlaceOnlyOnClose) {
   struct stat status {};
   ASSERT_EQ(stat(folder.Path("OLD.REP").c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 07777, 0640u);
+  EXPECT_EQ(status.st_uid, owner);
   EXPECT_EQ(folder.Names(), (std::set<std::string>{"NEW.REP", "OLD.REP"}));
+}
+
+TEST_F(TextFileTest, AWritableFileInAFolderThatIsNotIsWrittenInPlace) {
+  folder.Folder("locked");
+  folder.File("locked/OPEN.REP", "old");
+  chmod(folder.Path("locked/OPEN.REP").c_str(), 0666);
+  chmod(folder.Path("locked").c_str(), 0555);
+  const std::string seen = AsOrdinaryUser([] {
+    return std::to_string(WriteWhole("locked\\OPEN.REP", "new")) + " " +
+           std::to_string(WriteWhole("locked\\NEW.REP", "new"));
+  });
+  chmod(folder.Path("locked").c_str(), 0755);
+  EXPECT_EQ(seen, "0 5");
+  EXPECT_EQ(folder.Read("locked/OPEN.REP"), "new");
+  EXPECT_EQ(folder.Names("locked"), (std::set<std::string>{"OPEN.REP"}));
+}
+
+TEST_F(TextFileTest, AFileThatAppearsUnderTheNewNameMeanwhileIsKept) {
+  TextFile file;
+  Assign(file, "NEW.REP");
+  Rewrite(file);
+  Write(file, "ours");
+  folder.File("NEW.REP", "theirs");
+  Close(file);
+  EXPECT_EQ(IOResult(file), DosDiskWriteError);
+  EXPECT_EQ(folder.Read("NEW.REP"), "theirs");
+  EXPECT_EQ(folder.Names(), (std::set<std::string>{"NEW.REP"}));
 }
 
 // A folder on a file system of its own that is full, as a full disk is.

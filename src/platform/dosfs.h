@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,12 +53,17 @@ struct FoundEntry {
   uint8_t attr = 0;
 };
 
+// Where a search looks up the details of the entries it hands out.
+struct SearchFolder;
+
 // A search in progress: the entries that matched, in the order of their 8.3 names ("." and
-// ".." first).
+// ".." first). An entry's size and read-only bit are those the host gives when FindNext (or
+// FindFirst) hands the entry out.
 struct SearchRec {
   FoundEntry found;  // the entry of the last successful FindFirst or FindNext
   std::vector<FoundEntry> matches;
   size_t next = 0;
+  std::shared_ptr<SearchFolder> folder;
 };
 
 // The mask's name and extension fields match an 8.3 name separately: "?" matches any

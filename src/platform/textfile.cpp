@@ -72,7 +72,7 @@ void Commit(TextFileState& file) {
     if (file.replaces) {
       placed = rename(from, to) == 0;
     } else {
-      // A name that appeared meanwhile is never overwritten (nor doubled in another case).
+      // A file that appeared under the name meanwhile is not the program's to overwrite.
       placed = renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0;
       if (!placed && (errno == EINVAL || errno == ENOSYS))
         placed = link(from, to) == 0 && unlink(from) == 0;
@@ -130,8 +130,8 @@ struct Created {
   std::string path;
 };
 
-// A new file beside a destination under a hidden name no DOS name can be, so that no search
-// for ordinary files finds it while it is written.
+// A new file beside a destination under a hidden name, so that no search for ordinary files
+// finds it while it is written.
 Created CreateHidden(const std::string& destination, mode_t mode) {
   static unsigned serial = 0;
   const std::string folder = destination.substr(0, destination.rfind('/') + 1);
@@ -261,8 +261,20 @@ void Rewrite(TextFile& file) {
     if (S_ISREG(entry.st_mode)) mode = entry.st_mode & 07777;
   }
   const auto [fd, temporary] = CreateHidden(host->path, mode);
+  if (fd < 0 && (errno == EACCES || errno == EPERM) && exists && S_ISREG(entry.st_mode)) {
+    // A folder the user may not write still lets a file they may write be written in place.
+    const int inPlace = open(path, O_WRONLY | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (inPlace < 0) return Fail(state, DosErrorFromErrno(errno));
+    return Open(state, inPlace, Mode::Writing);
+  }
   if (fd < 0) return Fail(state, DosErrorFromErrno(errno));
-  if (exists && S_ISREG(entry.st_mode)) fchmod(fd, mode);
+  // A plain file replaced keeps its permissions and its owner where the host lets it (else
+  // it is ours, without the set-user and set-group bits).
+  if (exists && S_ISREG(entry.st_mode)) {
+    const bool owned = (entry.st_uid == geteuid() && entry.st_gid == getegid()) ||
+                       fchown(fd, entry.st_uid, entry.st_gid) == 0;
+    fchmod(fd, owned ? mode : mode & 0777);
+  }
   state.temporary = temporary;
   state.destination = host->path;
   state.replaces = exists;
