@@ -110,7 +110,7 @@ bool ReadGuarded(const uint8_t* begin, size_t length, const Read& read) {
 // One stretch of a file, mapped while it lives.
 class Window {
  public:
-  Window(int fd, uint64_t offset, size_t length) : length_(length) {
+  Window(int fd, uint64_t offset, size_t length) : offset_(offset), length_(length) {
     void* mapped = mmap(nullptr, length, PROT_READ, MAP_PRIVATE, fd, static_cast<off_t>(offset));
     if (mapped == MAP_FAILED) return;
     bytes_ = static_cast<const uint8_t*>(mapped);
@@ -123,6 +123,7 @@ class Window {
   Window& operator=(const Window&) = delete;
 
   bool Mapped() const { return bytes_ != nullptr; }
+  uint64_t Offset() const { return offset_; }
   const uint8_t* Bytes() const { return bytes_; }
   size_t Length() const { return length_; }
   std::span<const uint8_t> Piece(size_t index) const {
@@ -131,18 +132,24 @@ class Window {
   }
   size_t Pieces() const { return (length_ + FilePieceBytes - 1) / FilePieceBytes; }
 
-  // Whether every page is in the page cache, so that threads find the bytes in memory and
-  // do not make the disk seek between their pieces.
-  bool Resident() const {
-    const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    std::vector<unsigned char> pages((length_ + page - 1) / page);
-    if (mincore(const_cast<uint8_t*>(bytes_), length_, pages.data()) != 0) return false;
-    return std::all_of(pages.begin(), pages.end(), [](unsigned char p) { return (p & 1) != 0; });
+  // Lets go of a share of the pages, then of another, until none is left; every thread that
+  // read the window calls it. Unmapping a window whose pages are all still mapped is one
+  // thread's work and takes as long as counting it; letting go of one piece at a time costs
+  // more than it saves where the page cache keeps large pages.
+  void ReleaseShares() {
+    for (size_t share = nextShare_++; share < Shares; share = nextShare_++) {
+      const size_t from = share * length_ / Shares;
+      const size_t to = (share + 1) * length_ / Shares;
+      madvise(const_cast<uint8_t*>(bytes_) + from, to - from, MADV_DONTNEED);
+    }
   }
 
  private:
+  static constexpr size_t Shares = 8;
   const uint8_t* bytes_ = nullptr;
+  uint64_t offset_;
   size_t length_;
+  std::atomic<size_t> nextShare_{0};
 };
 
 // The descriptor of a regular file opened for reading, or -1.
@@ -171,7 +178,7 @@ Mapped ForEachWindow(int fd, uint64_t sizeBytes, uint64_t& offset, const Handle&
   if (sizeBytes == 0) return Mapped::Rest;
   for (offset = 0; offset < sizeBytes; offset += FileWindowBytes) {
     const auto length = static_cast<size_t>(std::min<uint64_t>(FileWindowBytes, sizeBytes - offset));
-    const Window window(fd, offset, length);
+    Window window(fd, offset, length);
     if (!window.Mapped()) return Mapped::Rest;
     if (!handle(window)) return Mapped::Stopped;
   }
@@ -235,12 +242,16 @@ std::span<const uint8_t> ReadPiece(int fd, uint64_t offset, size_t length) {
   return {block, got};
 }
 
-// Whether the page at offset is in the page cache: when a stretch's last page is, the
-// read-ahead that brought it brought the stretch.
-bool PageResident(int fd, uint64_t offset) {
-  uint8_t byte = 0;
-  iovec into{&byte, 1};
-  return preadv2(fd, &into, 1, static_cast<off_t>(offset), RWF_NOWAIT) == 1;
+// Whether the stretch from offset is in the page cache, so that threads find its bytes in
+// memory and do not make the disk seek between their pieces. The last page of each piece is
+// asked for: asking for every page (mincore over a window) takes as long as counting it.
+bool StretchResident(int fd, uint64_t offset, size_t length) {
+  for (size_t end = std::min(FilePieceBytes, length);; end = std::min(end + FilePieceBytes, length)) {
+    uint8_t byte = 0;
+    iovec into{&byte, 1};
+    if (preadv2(fd, &into, 1, static_cast<off_t>(offset + end - 1), RWF_NOWAIT) != 1) return false;
+    if (end == length) return true;
+  }
 }
 
 // Threads that work beside the calling one, for one count.
@@ -357,7 +368,7 @@ class StretchTallies {
   std::atomic<size_t> cutAt_{NoPiece};
 };
 
-void TakeMappedPieces(StretchTallies& tallies, const Window& window) {
+void TakeMappedPieces(StretchTallies& tallies, Window& window) {
   volatile size_t at = NoPiece;
   while (!ReadGuarded(window.Bytes(), window.Length(), [&] {
     tallies.Take([&](size_t k) {
@@ -367,30 +378,42 @@ void TakeMappedPieces(StretchTallies& tallies, const Window& window) {
   })) {
     tallies.CutAt(at);
   }
+  window.ReleaseShares();
 }
 
 unsigned ThreadsToUse() {
   return std::clamp(std::thread::hardware_concurrency(), 1u, MaxThreads);
 }
 
-// A crew for the count, made when a stretch first wants one.
+// The threads that help the counts: made when a count first wants them, then kept, parked,
+// for the next, since making them takes longer than counting a window. They are never
+// ended: they wait, doing nothing, until the program ends. A count that finds another
+// using them counts alone.
+std::mutex CrewInUse;
+
+Crew& SharedCrew() {
+  static Crew* const Shared = new Crew(ThreadsToUse() - 1);
+  return *Shared;
+}
+
 class CrewWhenWanted {
  public:
-  explicit CrewWhenWanted(bool allowed) : allowed_(allowed && ThreadsToUse() > 1) {}
+  explicit CrewWhenWanted(bool allowed)
+      : hold_(CrewInUse, std::defer_lock),
+        allowed_(allowed && ThreadsToUse() > 1 && hold_.try_lock()) {}
   bool Allowed() const { return allowed_; }
   // work on the crew when that helps the stretch, else on the caller alone.
   void Run(bool helps, const std::function<void()>& work) {
-    if (!allowed_ || !helps) {
+    if (allowed_ && helps) {
+      SharedCrew().Run(work);
+    } else {
       work();
-      return;
     }
-    if (!crew_) crew_.emplace(ThreadsToUse() - 1);
-    crew_->Run(work);
   }
 
  private:
+  std::unique_lock<std::mutex> hold_;
   const bool allowed_;
-  std::optional<Crew> crew_;
 };
 
 // The file read from offset on: in stretches of pieces, read by pread, when its size is
@@ -408,8 +431,8 @@ void ScanRead(int fd, uint64_t offset, uint64_t sizeBytes, PieceScan scan, CrewW
   for (; offset < sizeBytes; offset += FileWindowBytes) {
     const auto length = static_cast<size_t>(std::min<uint64_t>(FileWindowBytes, sizeBytes - offset));
     StretchTallies tallies(length, scan);
-    const bool helps = crew.Allowed() && length >= ThreadedWindowBytes &&
-                       PageResident(fd, offset + length - 1);
+    const bool helps =
+        crew.Allowed() && length >= ThreadedWindowBytes && StretchResident(fd, offset, length);
     crew.Run(helps, [&] {
       tallies.Take([&](size_t k) {
         const uint64_t at = k * FilePieceBytes;
@@ -455,9 +478,10 @@ ScanTotal ScanFilePieces(std::string_view dosPath, PieceScan scan, BlockMethod m
   uint64_t offset = 0;
   if (method != BlockMethod::ReadOnly) {
     const BusErrorCatch catching;
-    const Mapped outcome = ForEachWindow(fd, sizeBytes, offset, [&](const Window& window) {
+    const Mapped outcome = ForEachWindow(fd, sizeBytes, offset, [&](Window& window) {
       StretchTallies tallies(window.Length(), scan);
-      const bool helps = crew.Allowed() && window.Length() >= ThreadedWindowBytes && window.Resident();
+      const bool helps = crew.Allowed() && window.Length() >= ThreadedWindowBytes &&
+                         StretchResident(fd, window.Offset(), window.Length());
       crew.Run(helps, [&] { TakeMappedPieces(tallies, window); });
       return tallies.AddTo(total);
     });
