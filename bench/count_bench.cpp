@@ -2,8 +2,8 @@
 //
 // Three files are made in a fresh folder under /tmp: text with bytes 128 to 255 mixed in,
 // random bytes without 26, and random bytes with a 26 half-way. Each is read once to warm the
-// page cache, then, run after run, counted (as the program counts, mapped with one thread,
-// and read in blocks) and copied by cat; the medians are compared. The random file is then
+// page cache, then, run after run, each is counted (as the program counts, mapped with one
+// thread, and read in blocks) and copied by cat; the medians are compared. The random file is then
 // counted and copied cold, its pages dropped from the page cache before each run. Last, a
 // count of a 5 GiB file runs in a process of its own, whose peak resident size is taken. The
 // files are removed at the end. Each target is printed as a "result" line for bench/run.
@@ -33,7 +33,7 @@ namespace {
 constexpr size_t FileBytes = size_t{1} << 30;
 constexpr uint64_t LargeFileBytes = uint64_t{5} << 30;
 constexpr size_t PieceBytes = size_t{16} << 20;
-constexpr int Runs = 7;
+constexpr int Runs = 9;
 
 // xorshift64*: fast and good enough for filler bytes.
 struct Filler {
@@ -182,10 +182,6 @@ int main(int argc, char** argv) {
       {"random bytes, 26 half-way", "HALF.DAT", true, true},
   };
   Filler filler;
-  std::printf("medians of %d runs, 1 GiB files from the page cache\n", Runs);
-  std::printf("%-27s %11s %9s %9s %9s %9s %8s\n", "file", "count", "count ms", "1 thread",
-              "reads", "cat ms", "vs cat");
-  double randomSeconds = 0;
   for (const Case& c : cases) {
     const std::string path = folder + "/" + c.name;
     if (!MakeFile(path, [&] { return c.random ? RandomPiece(filler) : TextPiece(filler); },
@@ -195,56 +191,68 @@ int main(int argc, char** argv) {
       return 1;
     }
     if (Cat(path) != 0) ++Failures;  // warms the page cache
-    const std::string dosPath = std::string("B:\\") + c.name;
-    std::vector<double> counted;
-    std::vector<double> oneThread;
-    std::vector<double> reads;
-    std::vector<double> cats;
-    int64_t count = 0;
-    int64_t oneThreadCount = 0;
-    int64_t readCount = 0;
-    for (int run = 0; run < Runs; ++run) {
-      counted.push_back(SecondsOf([&] { count = CountNonBlank(dosPath); }));
-      oneThread.push_back(
-          SecondsOf([&] { oneThreadCount = CountNonBlank(dosPath, BlockMethod::MapOneThread); }));
-      reads.push_back(SecondsOf([&] { readCount = CountNonBlank(dosPath, BlockMethod::ReadOnly); }));
-      cats.push_back(SecondsOf([&] { Cat(path); }));
+  }
+  // Every run times each way on each file, so that a slow moment of the machine falls on all.
+  struct Times {
+    std::vector<double> counted, oneThread, reads, cats;
+    int64_t count = 0, oneThreadCount = 0, readCount = 0;
+  };
+  Times times[std::size(cases)];
+  for (int run = 0; run < Runs; ++run) {
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      const std::string dosPath = std::string("B:\\") + cases[i].name;
+      Times& t = times[i];
+      t.counted.push_back(SecondsOf([&] { t.count = CountNonBlank(dosPath); }));
+      t.oneThread.push_back(
+          SecondsOf([&] { t.oneThreadCount = CountNonBlank(dosPath, BlockMethod::MapOneThread); }));
+      t.reads.push_back(
+          SecondsOf([&] { t.readCount = CountNonBlank(dosPath, BlockMethod::ReadOnly); }));
+      t.cats.push_back(SecondsOf([&] { Cat(folder + "/" + cases[i].name); }));
     }
-    const double mapped = Median(counted);
-    const double one = Median(oneThread);
-    const double read = Median(reads);
-    const double cat = Median(cats);
-    std::printf("%-27s %11lld %9.1f %9.1f %9.1f %9.1f %7.2fx\n", c.label,
-                static_cast<long long>(count), mapped * 1000, one * 1000, read * 1000, cat * 1000,
-                cat / mapped);
-    if (oneThreadCount != count || readCount != count) {
+  }
+  std::printf("medians of %d runs, 1 GiB files from the page cache\n", Runs);
+  std::printf("%-27s %11s %9s %9s %9s %9s %8s\n", "file", "count", "count ms", "1 thread",
+              "reads", "cat ms", "vs cat");
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Times& t = times[i];
+    const double cat = Median(t.cats);
+    std::printf("%-27s %11lld %9.1f %9.1f %9.1f %9.1f %7.2fx\n", cases[i].label,
+                static_cast<long long>(t.count), Median(t.counted) * 1000,
+                Median(t.oneThread) * 1000, Median(t.reads) * 1000, cat * 1000,
+                cat / Median(t.counted));
+    if (t.oneThreadCount != t.count || t.readCount != t.count) {
       std::printf("  the counts differ: one thread %lld, reads %lld\n",
-                  static_cast<long long>(oneThreadCount), static_cast<long long>(readCount));
+                  static_cast<long long>(t.oneThreadCount), static_cast<long long>(t.readCount));
       ++Failures;
     }
-    if (c.byte26HalfWay) {
-      Result("26 half-way, time of the whole file's", "<= 0.55", mapped / randomSeconds,
-             mapped / randomSeconds <= 0.55);
-      std::filesystem::remove(path);
-      continue;
-    }
-    if (c.random) randomSeconds = mapped;
-    const std::string rate = std::string(c.random ? "random" : "text") + ", warm, times cat's rate";
-    Result(rate.c_str(), ">= 1.50", cat / mapped, cat / mapped >= 1.5);
-    const std::string fallback =
-        std::string(c.random ? "random" : "text") + ", reads, time of one mapped thread's";
-    Result(fallback.c_str(), "<= 1.30", read / one, read / one <= 1.3);
-    if (!c.random) std::filesystem::remove(path);
   }
+  for (size_t i = 0; i < 2; ++i) {
+    const Times& t = times[i];
+    const std::string kind = cases[i].random ? "random" : "text";
+    const double rate = Median(t.cats) / Median(t.counted);
+    Result((kind + ", warm, times cat's rate").c_str(), ">= 1.50", rate, rate >= 1.5);
+    const double fallback = Median(t.reads) / Median(t.oneThread);
+    Result((kind + ", reads, time of one mapped thread's").c_str(), "<= 1.30", fallback,
+           fallback <= 1.3);
+  }
+  const double half = Median(times[2].counted) / Median(times[1].counted);
+  Result("26 half-way, time of the whole file's", "<= 0.55", half, half <= 0.55);
+  std::filesystem::remove(folder + "/TEXT.DAT");
+  std::filesystem::remove(folder + "/HALF.DAT");
 
   const std::string randomPath = folder + "/RANDOM.DAT";
   std::vector<double> coldCounts;
   std::vector<double> coldCats;
   for (int run = 0; run < Runs; ++run) {
-    DropFromPageCache(randomPath);
-    coldCounts.push_back(SecondsOf([&] { CountNonBlank("B:\\RANDOM.DAT"); }));
-    DropFromPageCache(randomPath);
-    coldCats.push_back(SecondsOf([&] { Cat(randomPath); }));
+    // Which goes first changes from run to run, so that neither always finds the disk rested.
+    for (int turn = 0; turn < 2; ++turn) {
+      DropFromPageCache(randomPath);
+      if ((run + turn) % 2 == 0) {
+        coldCounts.push_back(SecondsOf([&] { CountNonBlank("B:\\RANDOM.DAT"); }));
+      } else {
+        coldCats.push_back(SecondsOf([&] { Cat(randomPath); }));
+      }
+    }
   }
   DropFromPageCache(randomPath);
   std::printf("random bytes, cold: count %.1f ms, cat %.1f ms\n", Median(coldCounts) * 1000,
