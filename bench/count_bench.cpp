@@ -184,8 +184,9 @@ int main(int argc, char** argv) {
   Filler filler;
   for (const Case& c : cases) {
     const std::string path = folder + "/" + c.name;
-    if (!MakeFile(path, [&] { return c.random ? RandomPiece(filler) : TextPiece(filler); },
-                  c.byte26HalfWay)) {
+    if (!MakeFile(
+            path, [&] { return c.random ? RandomPiece(filler) : TextPiece(filler); },
+            c.byte26HalfWay)) {
       std::printf("cannot write %s\n", path.c_str());
       std::filesystem::remove_all(folder);
       return 1;
@@ -211,8 +212,8 @@ int main(int argc, char** argv) {
     }
   }
   std::printf("medians of %d runs, 1 GiB files from the page cache\n", Runs);
-  std::printf("%-27s %11s %9s %9s %9s %9s %8s\n", "file", "count", "count ms", "1 thread",
-              "reads", "cat ms", "vs cat");
+  std::printf("%-27s %11s %9s %9s %9s %9s %8s\n", "file", "count", "count ms", "1 thread", "reads",
+              "cat ms", "vs cat");
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Times& t = times[i];
     const double cat = Median(t.cats);

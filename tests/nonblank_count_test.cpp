@@ -99,7 +99,8 @@ TEST_P(ScanAtWidth, EdgeBytesAndA26AtVectorEdgesCountAsTheModel) {
       for (size_t i = 0; i < n; ++i) {
         if (i % 16 == 0 || i % 16 == 15) bytes[i] = static_cast<char>(edge);
       }
-      const std::string what = std::to_string(n) + " bytes, " + std::to_string(edge) + " at the edges";
+      const std::string what =
+          std::to_string(n) + " bytes, " + std::to_string(edge) + " at the edges";
       ExpectAsModel(bytes, what);
       for (const size_t at : {size_t{0}, n - 1, n / 2, size_t{15}, size_t{16}, size_t{31},
                               size_t{32}, size_t{63}, size_t{64}, size_t{127}, size_t{128}}) {
@@ -121,7 +122,8 @@ INSTANTIATE_TEST_SUITE_P(Count, ScanAtWidth,
 
 // A line of 61 bytes, 50 of them counted: the count before any offset is known without
 // reading the file again, and 61 shares no factor with a vector or a page.
-constexpr std::string_view Line = "Lorem ipsum \xE4 dolor sit amet, \x7F consectetur\t adipiscing \xFF!!\r\n";
+constexpr std::string_view Line =
+    "Lorem ipsum \xE4 dolor sit amet, \x7F consectetur\t adipiscing \xFF!!\r\n";
 static_assert(Line.size() == 61);
 
 int64_t LinesCountBefore(uint64_t offset) {
@@ -135,8 +137,12 @@ struct MethodCase {
   BlockMethod method;
 };
 
-std::string MethodName(const testing::TestParamInfo<MethodCase>& info) { return info.param.name; }
-void PrintTo(const MethodCase& c, std::ostream* out) { *out << c.name; }
+std::string MethodName(const testing::TestParamInfo<MethodCase>& info) {
+  return info.param.name;
+}
+void PrintTo(const MethodCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 // A file of one window, a few pieces past it and a tail, made once; each case puts one 26
 // into it and takes it out again.
@@ -156,9 +162,7 @@ class LargeFile : public testing::TestWithParam<MethodCase> {
     delete Folder;
     Folder = nullptr;
   }
-  void SetUp() override {
-    ASSERT_EQ(StartHeadless({"--drive", "T=" + Folder->Path()}), -1);
-  }
+  void SetUp() override { ASSERT_EQ(StartHeadless({"--drive", "T=" + Folder->Path()}), -1); }
 
   // The count with a 26 at offset, which is then put back as it was.
   int64_t CountWith26At(uint64_t offset) const {
@@ -178,8 +182,7 @@ class LargeFile : public testing::TestWithParam<MethodCase> {
 TempFolder* LargeFile::Folder = nullptr;
 
 TEST_P(LargeFile, CountsUpToA26AtTheEdgesOfPiecesAndWindows) {
-  EXPECT_EQ(CountNonBlank("T:\\LARGE.TXT", GetParam().method), LinesCountBefore(Bytes))
-      << "no 26";
+  EXPECT_EQ(CountNonBlank("T:\\LARGE.TXT", GetParam().method), LinesCountBefore(Bytes)) << "no 26";
   struct Place {
     const char* name;
     uint64_t offset;
@@ -302,7 +305,8 @@ TEST_F(OnStandardInput, APipeIsCountedToItsEndAndItsCountStopsAtThe26) {
   ASSERT_EQ(pipe(pipeEnds), 0);
   std::thread writer([&] {
     for (size_t at = 0; at < bytes.size();) {
-      const ssize_t wrote = write(pipeEnds[1], bytes.data() + at, std::min<size_t>(65536, bytes.size() - at));
+      const ssize_t wrote =
+          write(pipeEnds[1], bytes.data() + at, std::min<size_t>(65536, bytes.size() - at));
       if (wrote <= 0) break;
       at += static_cast<size_t>(wrote);
     }

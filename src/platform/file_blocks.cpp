@@ -177,7 +177,8 @@ Mapped ForEachWindow(int fd, uint64_t sizeBytes, uint64_t& offset, const Handle&
   // A file that reports no size may still have bytes to read.
   if (sizeBytes == 0) return Mapped::Rest;
   for (offset = 0; offset < sizeBytes; offset += FileWindowBytes) {
-    const auto length = static_cast<size_t>(std::min<uint64_t>(FileWindowBytes, sizeBytes - offset));
+    const auto length =
+        static_cast<size_t>(std::min<uint64_t>(FileWindowBytes, sizeBytes - offset));
     Window window(fd, offset, length);
     if (!window.Mapped()) return Mapped::Rest;
     if (!handle(window)) return Mapped::Stopped;
@@ -246,7 +247,8 @@ std::span<const uint8_t> ReadPiece(int fd, uint64_t offset, size_t length) {
 // memory and do not make the disk seek between their pieces. The last page of each piece is
 // asked for: asking for every page (mincore over a window) takes as long as counting it.
 bool StretchResident(int fd, uint64_t offset, size_t length) {
-  for (size_t end = std::min(FilePieceBytes, length);; end = std::min(end + FilePieceBytes, length)) {
+  for (size_t end = std::min(FilePieceBytes, length);;
+       end = std::min(end + FilePieceBytes, length)) {
     uint8_t byte = 0;
     iovec into{&byte, 1};
     if (preadv2(fd, &into, 1, static_cast<off_t>(offset + end - 1), RWF_NOWAIT) != 1) return false;
@@ -254,7 +256,7 @@ bool StretchResident(int fd, uint64_t offset, size_t length) {
   }
 }
 
-// Threads that work beside the calling one, for one count.
+// Threads that work beside the calling one, each round on the same work.
 class Crew {
  public:
   explicit Crew(unsigned helpers) {
@@ -337,7 +339,8 @@ class StretchTallies {
     for (size_t k = next_++; k < tallies_.size() && k <= bound_.load(); k = next_++) {
       const std::span<const uint8_t> bytes = piece(k);
       PieceTally tally = scan_(bytes);
-      tally.last = tally.last || bytes.size() < std::min(FilePieceBytes, length_ - k * FilePieceBytes);
+      tally.last =
+          tally.last || bytes.size() < std::min(FilePieceBytes, length_ - k * FilePieceBytes);
       tallies_[k] = tally;
       if (tally.last) LowerTo(bound_, k);
     }
@@ -429,7 +432,8 @@ void ScanRead(int fd, uint64_t offset, uint64_t sizeBytes, PieceScan scan, CrewW
     return;
   }
   for (; offset < sizeBytes; offset += FileWindowBytes) {
-    const auto length = static_cast<size_t>(std::min<uint64_t>(FileWindowBytes, sizeBytes - offset));
+    const auto length =
+        static_cast<size_t>(std::min<uint64_t>(FileWindowBytes, sizeBytes - offset));
     StretchTallies tallies(length, scan);
     const bool helps =
         crew.Allowed() && length >= ThreadedWindowBytes && StretchResident(fd, offset, length);
@@ -491,4 +495,6 @@ ScanTotal ScanFilePieces(std::string_view dosPath, PieceScan scan, BlockMethod m
   return total;
 }
 
-bool ReadStandardInput(const BlockSink& take) { return TakeRead(STDIN_FILENO, take); }
+bool ReadStandardInput(const BlockSink& take) {
+  return TakeRead(STDIN_FILENO, take);
+}

@@ -53,10 +53,11 @@ struct ScanTotal {
 };
 
 // The values of the file's pieces added in file order, up to and including the first piece
-// that is last, as if one reader went through them. With MapWhenPossible, a window whose
-// pages are all in the page cache is shared out in FilePieceBytes pieces to a few threads;
-// a window that must come from the disk is read by one thread, in order, which the disk's
-// read-ahead serves best.
+// that is last, as if one reader went through them. Unless the method is MapOneThread, a
+// window found in the page cache (the last page of each of its pieces) is shared out in
+// FilePieceBytes pieces to a few threads, read or mapped; a window that must come from the
+// disk is read by one thread, in order, which the disk's read-ahead serves best. A file cut
+// short while it is read in blocks simply ends there.
 ScanTotal ScanFilePieces(std::string_view dosPath, PieceScan scan,
                          BlockMethod method = BlockMethod::MapWhenPossible);
 

@@ -75,13 +75,16 @@ template <size_t Width>
         break;
       }
       // A comparison that holds gives a lane of all ones, which subtracts as +1.
-      low = low - reinterpret_cast<Bytes>(a >= FirstCounted) - reinterpret_cast<Bytes>(b >= FirstCounted);
-      high = high - reinterpret_cast<Bytes>(c >= FirstCounted) - reinterpret_cast<Bytes>(d >= FirstCounted);
+      low = low - reinterpret_cast<Bytes>(a >= FirstCounted) -
+            reinterpret_cast<Bytes>(b >= FirstCounted);
+      high = high - reinterpret_cast<Bytes>(c >= FirstCounted) -
+             reinterpret_cast<Bytes>(d >= FirstCounted);
     }
     // The byte counters added up in each 64-bit lane: in pairs, fours, then eights.
     const auto l = reinterpret_cast<Words>(low);
     const auto h = reinterpret_cast<Words>(high);
-    const Words pairs = (l & EvenBytes) + ((l >> 8) & EvenBytes) + (h & EvenBytes) + ((h >> 8) & EvenBytes);
+    const Words pairs =
+        (l & EvenBytes) + ((l >> 8) & EvenBytes) + (h & EvenBytes) + ((h >> 8) & EvenBytes);
     const Words fours = pairs + (pairs >> 16);
     sums += (fours + (fours >> 32)) & 0xFFFFu;
   }
@@ -92,7 +95,9 @@ template <size_t Width>
 
 #ifdef QUILLMARK_X86
 
-NonBlankTally ScanSse2(const uint8_t* p, size_t n) { return ScanVectors<16>(p, n); }
+NonBlankTally ScanSse2(const uint8_t* p, size_t n) {
+  return ScanVectors<16>(p, n);
+}
 
 __attribute__((target("avx2"))) NonBlankTally ScanAvx2(const uint8_t* p, size_t n) {
   return ScanVectors<32>(p, n);
