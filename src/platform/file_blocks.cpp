@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <setjmp.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -260,6 +261,13 @@ bool StretchResident(int fd, uint64_t offset, size_t length) {
 class Crew {
  public:
   explicit Crew(unsigned helpers) {
+    // The program's signals stay with the threads it had; only the faults of a reading
+    // reach these.
+    sigset_t blocked;
+    sigfillset(&blocked);
+    for (const int fault : {SIGBUS, SIGSEGV, SIGFPE, SIGILL}) sigdelset(&blocked, fault);
+    sigset_t before;
+    pthread_sigmask(SIG_BLOCK, &blocked, &before);
     for (unsigned i = 0; i < helpers; ++i) {
       try {
         threads_.emplace_back([this] { Help(); });
@@ -267,15 +275,10 @@ class Crew {
         break;  // fewer threads: the work is shared among those there are
       }
     }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
   }
-  ~Crew() {
-    {
-      const std::lock_guard lock(mutex_);
-      quit_ = true;
-    }
-    wake_.notify_all();
-    for (std::thread& thread : threads_) thread.join();
-  }
+  // It lives, parked between rounds, as long as the program.
+  ~Crew() = delete;
   Crew(const Crew&) = delete;
   Crew& operator=(const Crew&) = delete;
 
@@ -298,8 +301,7 @@ class Crew {
     uint64_t seen = 0;
     std::unique_lock lock(mutex_);
     while (true) {
-      wake_.wait(lock, [&] { return quit_ || round_ != seen; });
-      if (quit_) return;
+      wake_.wait(lock, [&] { return round_ != seen; });
       seen = round_;
       const std::function<void()>* work = work_;
       lock.unlock();
@@ -316,7 +318,6 @@ class Crew {
   const std::function<void()>* work_ = nullptr;
   uint64_t round_ = 0;
   size_t running_ = 0;
-  bool quit_ = false;
 };
 
 void LowerTo(std::atomic<size_t>& bound, size_t value) {
