@@ -111,7 +111,7 @@ bool ReadGuarded(const uint8_t* begin, size_t length, const Read& read) {
 // One stretch of a file, mapped while it lives.
 class Window {
  public:
-  Window(int fd, uint64_t offset, size_t length) : offset_(offset), length_(length) {
+  Window(int fd, uint64_t offset, size_t length) : length_(length) {
     void* mapped = mmap(nullptr, length, PROT_READ, MAP_PRIVATE, fd, static_cast<off_t>(offset));
     if (mapped == MAP_FAILED) return;
     bytes_ = static_cast<const uint8_t*>(mapped);
@@ -124,7 +124,6 @@ class Window {
   Window& operator=(const Window&) = delete;
 
   bool Mapped() const { return bytes_ != nullptr; }
-  uint64_t Offset() const { return offset_; }
   const uint8_t* Bytes() const { return bytes_; }
   size_t Length() const { return length_; }
   std::span<const uint8_t> Piece(size_t index) const {
@@ -148,7 +147,6 @@ class Window {
  private:
   static constexpr size_t Shares = 8;
   const uint8_t* bytes_ = nullptr;
-  uint64_t offset_;
   size_t length_;
   std::atomic<size_t> nextShare_{0};
 };
@@ -244,17 +242,36 @@ std::span<const uint8_t> ReadPiece(int fd, uint64_t offset, size_t length) {
   return {block, got};
 }
 
-// Whether the stretch from offset is in the page cache, so that threads find its bytes in
-// memory and do not make the disk seek between their pieces. The last page of each piece is
-// asked for: asking for every page (mincore over a window) takes as long as counting it.
-bool StretchResident(int fd, uint64_t offset, size_t length) {
+// Whether a stretch is in the page cache, so that threads find its bytes in memory and do
+// not make the disk seek between their pieces. The last page of each piece is asked for:
+// asking for every page (mincore over a window) takes as long as counting it.
+// resident(offset) asks for the page at offset in the stretch.
+template <typename Resident>
+bool PiecesResident(size_t length, const Resident& resident) {
   for (size_t end = std::min(FilePieceBytes, length);;
        end = std::min(end + FilePieceBytes, length)) {
-    uint8_t byte = 0;
-    iovec into{&byte, 1};
-    if (preadv2(fd, &into, 1, static_cast<off_t>(offset + end - 1), RWF_NOWAIT) != 1) return false;
+    if (!resident(end - 1)) return false;
     if (end == length) return true;
   }
+}
+
+// A mapped window is asked through its mapping, which leaves the file's read-ahead alone.
+bool WindowResident(const Window& window) {
+  const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  return PiecesResident(window.Length(), [&](size_t at) {
+    unsigned char state = 0;
+    return mincore(const_cast<uint8_t*>(window.Bytes()) + at / page * page, 1, &state) == 0 &&
+           (state & 1) != 0;
+  });
+}
+
+// A stretch to be read is asked with a read that must not wait for the disk.
+bool StretchResident(int fd, uint64_t offset, size_t length) {
+  return PiecesResident(length, [&](size_t at) {
+    uint8_t byte = 0;
+    iovec into{&byte, 1};
+    return preadv2(fd, &into, 1, static_cast<off_t>(offset + at), RWF_NOWAIT) == 1;
+  });
 }
 
 // Threads that work beside the calling one, each round on the same work.
@@ -485,8 +502,8 @@ ScanTotal ScanFilePieces(std::string_view dosPath, PieceScan scan, BlockMethod m
     const BusErrorCatch catching;
     const Mapped outcome = ForEachWindow(fd, sizeBytes, offset, [&](Window& window) {
       StretchTallies tallies(window.Length(), scan);
-      const bool helps = crew.Allowed() && window.Length() >= ThreadedWindowBytes &&
-                         StretchResident(fd, window.Offset(), window.Length());
+      const bool helps =
+          crew.Allowed() && window.Length() >= ThreadedWindowBytes && WindowResident(window);
       crew.Run(helps, [&] { TakeMappedPieces(tallies, window); });
       return tallies.AddTo(total);
     });
