@@ -175,7 +175,7 @@ Mapped ForEachWindow(int fd, uint64_t sizeBytes, uint64_t& offset, const Handle&
   offset = 0;
   // A file that reports no size may still have bytes to read.
   if (sizeBytes == 0) return Mapped::Rest;
-  for (offset = 0; offset < sizeBytes; offset += FileWindowBytes) {
+  for (; offset < sizeBytes; offset += FileWindowBytes) {
     const auto length =
         static_cast<size_t>(std::min<uint64_t>(FileWindowBytes, sizeBytes - offset));
     Window window(fd, offset, length);
