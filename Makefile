@@ -1,5 +1,6 @@
 # make run: set up a fresh Debian machine, build, and start the program in a window.
 # make test: the same set-up, then every test, headless, under ASan and UBSan.
+# make bench: the same set-up, the benchmarks built optimised, then their table of targets.
 
 PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev libgtest-dev \
             console-setup-linux hershey-fonts-data
@@ -12,7 +13,7 @@ PACKAGES += zlib1g-dev
 # The checks of the desktop entry, the AppStream metainfo and the man page.
 TEST_PACKAGES += desktop-file-utils appstream mandoc groff-base
 
-.PHONY: run test deps build clean
+.PHONY: run test bench deps build clean
 
 deps:
 	@missing=""; \
@@ -55,6 +56,11 @@ test: deps
 	cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DQUILLMARK_SANITIZE=ON
 	cmake --build build/test -j $(JOBS)
 	ctest --test-dir build/test --output-on-failure --no-tests=error -j $(JOBS)
+
+bench: deps
+	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DQUILLMARK_TESTS=OFF -DQUILLMARK_BENCH=ON
+	cmake --build build/bench -j $(JOBS)
+	bench/run build/bench
 
 clean:
 	rm -rf build
