@@ -1,10 +1,12 @@
 # make run: set up a fresh Debian machine, build, and start the program in a window.
 # make test: the same set-up, then every test, headless, under ASan and UBSan.
 
-PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev libgtest-dev \
+PACKAGES := cmake g++ make pkg-config libsdl2-dev libx11-dev libpng-dev libgtest-dev \
             console-setup-linux hershey-fonts-data
 # The printing tests start a print queue of their own.
 TEST_PACKAGES := cups-daemon cups-client cups-core-drivers
+# The window tests run the program under an X server of their own and drive it.
+TEST_PACKAGES += xvfb xauth xdotool x11-apps
 JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 

@@ -6,6 +6,7 @@
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/png_shot.h"
+#include "platform/stop_signals.h"
 
 namespace {
 
@@ -19,6 +20,11 @@ HeadlessBackend::HeadlessBackend(std::vector<ScriptCommand> commands, std::strin
 
 HeadlessBackend::~HeadlessBackend() {
   CloseDisplay();
+}
+
+bool HeadlessBackend::OpenDisplay() {
+  CatchStopSignals();
+  return true;
 }
 
 void HeadlessBackend::CloseDisplay() {
@@ -73,6 +79,7 @@ void HeadlessBackend::ApplyDue() {
 }
 
 void HeadlessBackend::CheckTimeout() {
+  if (StopRequested()) EndProgram(0);
   if (waiting_ && nowMs_ - waitingMs_ >= TimeoutMs) {
     if (next_ == commands_.size()) {
       std::fprintf(stderr,

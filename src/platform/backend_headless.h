@@ -23,7 +23,7 @@ class HeadlessBackend : public Backend {
   HeadlessBackend(std::vector<ScriptCommand> commands, std::string shotsDir, FILE* log);
   ~HeadlessBackend() override;
 
-  bool OpenDisplay() override { return true; }
+  bool OpenDisplay() override;
   void CloseDisplay() override;
   void TakeInput(InputCheck check) override;
   void WaitForKeystroke() override;
