@@ -110,6 +110,7 @@ struct PointerState {
   int x = 0;
   int y = 0;
   uint16_t buttons = 0;
+  bool moveOnly = false;  // the buttons stayed as the state before left them
 };
 
 class SdlBackend : public Backend {
@@ -356,8 +357,10 @@ void SdlBackend::HandlePointer(int windowX, int windowY, uint16_t buttons) {
   // Window coordinates in output pixels (they differ on a display that scales windows).
   const int outputX = windowX * outputW / std::max(1, windowW);
   const int outputY = windowY * outputH / std::max(1, windowH);
+  const uint16_t before = pending_.empty() ? appliedButtons_ : pending_.back().buttons;
   const PointerState state{FloorDiv((outputX - picture.x) * ScreenWidth, picture.w),
-                           FloorDiv((outputY - picture.y) * ScreenHeight, picture.h), buttons};
+                           FloorDiv((outputY - picture.y) * ScreenHeight, picture.h), buttons,
+                           buttons == before};
   const bool over = outputX >= picture.x && outputX < picture.x + picture.w &&
                     outputY >= picture.y && outputY < picture.y + picture.h;
   if (over != overPicture_) {
@@ -365,7 +368,8 @@ void SdlBackend::HandlePointer(int windowX, int windowY, uint16_t buttons) {
     // Beside the picture the host's own pointer shows where the mouse is.
     SDL_ShowCursor(over ? SDL_DISABLE : SDL_ENABLE);
   }
-  if (!pending_.empty() && pending_.back().buttons == buttons) {
+  // Moves between two changes of buttons matter only where they end; a change keeps its place.
+  if (state.moveOnly && !pending_.empty() && pending_.back().moveOnly) {
     pending_.back() = state;
   } else {
     pending_.push_back(state);
