@@ -1,7 +1,7 @@
 # make run: set up a fresh Debian machine, build, and start the program in a window.
 # make test: the same set-up, then every test, headless, under ASan and UBSan.
 
-PACKAGES := cmake g++ make pkg-config libsdl2-dev libx11-dev libpng-dev libgtest-dev \
+PACKAGES := cmake g++ make pkg-config libsdl2-dev libx11-dev libxtst-dev libpng-dev libgtest-dev \
             console-setup-linux hershey-fonts-data
 # The printing tests start a print queue of their own.
 TEST_PACKAGES := cups-daemon cups-client cups-core-drivers

@@ -135,8 +135,8 @@ class SdlBackend : public Backend {
   // Takes in every event waiting, or waits up to waitMs for the first; true if any came.
   bool Pump(uint32_t waitMs);
   // Hands the mouse driver the pointer states in order, up to the next change of buttons
-  // that no pointer query has seen yet.
-  void ApplyPointer(bool query);
+  // that no pointer query has seen yet; true if it handed over any.
+  bool ApplyPointer(bool query);
   SDL_Rect OutputPicture() const;
   void PresentIfChanged();
   bool HasWindowManager() const;
@@ -162,6 +162,7 @@ class SdlBackend : public Backend {
   int shownX_ = -1;
   int shownY_ = -1;
   bool lastWasPoll_ = false;
+  bool lastHadNews_ = false;
   bool dropText_ = false;  // the text event after an Alt or Ctrl key
   uint16_t windowButtons_ = 0;        // after every event taken in
   std::deque<PointerState> pending_;  // not yet handed to the mouse driver
@@ -376,8 +377,10 @@ void SdlBackend::HandlePointer(int windowX, int windowY, uint16_t buttons) {
   }
 }
 
-void SdlBackend::ApplyPointer(bool query) {
+bool SdlBackend::ApplyPointer(bool query) {
+  bool applied = false;
   while (!pending_.empty() && !changeUnseen_) {
+    applied = true;
     const PointerState next = pending_.front();
     pending_.pop_front();
     changeUnseen_ = next.buttons != appliedButtons_;
@@ -386,6 +389,7 @@ void SdlBackend::ApplyPointer(bool query) {
     SetPointerButtons(next.buttons);
   }
   if (query) changeUnseen_ = false;
+  return applied;
 }
 
 uint16_t ButtonBit(uint8_t button) {
@@ -476,10 +480,19 @@ void SdlBackend::PresentIfChanged() {
 
 void SdlBackend::TakeInput(InputCheck check) {
   PresentIfChanged();
-  // A change of buttons waiting for a pointer query is no news to a key check.
-  const bool arrived = Pump(0) || (!pending_.empty() && !changeUnseen_);
-  if (!arrived && lastWasPoll_ && check != InputCheck::KeyRead) Pump(IdleWaitMs);
-  ApplyPointer(check == InputCheck::PointerQuery);
+  const bool query = check == InputCheck::PointerQuery;
+  // A check waits only when nothing is there for it: a key check with a keystroke in the
+  // buffer, or a pointer query with a change of buttons to see, goes on at once. A change
+  // waiting for a query is no news to a key check, nor a keystroke to a query.
+  const bool pointerNews = query ? changeUnseen_ || !pending_.empty()
+                                 : !pending_.empty() && !changeUnseen_;
+  const bool keyNews = !query && KeystrokesWaiting() > 0;
+  bool news = Pump(0) || pointerNews || keyNews;
+  // Right after a check that found news the program is busy with it, not idle.
+  if (!news && lastWasPoll_ && !lastHadNews_ && check != InputCheck::KeyRead) {
+    news = Pump(IdleWaitMs);
+  }
+  lastHadNews_ = ApplyPointer(query) || news;
   PresentIfChanged();
   lastWasPoll_ = true;
 }
