@@ -379,7 +379,8 @@ TEST_F(WindowTest, ARightDragReleasedOnAPopupItemRunsIt) {
 }
 
 // Fullscreen on a bare X server shows the whole picture at scale 2 on a 1400x1000 screen;
-// Alt+Enter goes to the window at scale 1 and back.
+// Alt+Enter goes to the window at scale 1 and back, and a window resized by hand shows it
+// at the scale that fits.
 TEST_F(WindowTest, FullscreenAndAltEnterShowTheWholePictureAtAWholeNumberScale) {
   const Shot main = HeadlessShots(std::string(SkipSplash) + "shot main\n", {"main"})[0];
   auto session = StartAtMainScreen(main, {"--fullscreen"});
@@ -395,9 +396,19 @@ TEST_F(WindowTest, FullscreenAndAltEnterShowTheWholePictureAtAWholeNumberScale) 
   ASSERT_TRUE(windowed);
   EXPECT_EQ(windowed->w, 640);
   EXPECT_EQ(windowed->h, 480);
+  // A window resized by hand shows the picture as fullscreen does, centred in it.
+  session->Xdo({"windowmove", "WINDOW", "0", "0", "windowsize", "WINDOW", "1300", "1000"});
+  session->PointerAway();
+  EXPECT_TRUE(session->WaitUntilShows(main)) << "in a window resized to 1300x1000";
+  const std::optional<Capture> resized = session->Grab();
+  ASSERT_TRUE(resized);
+  EXPECT_EQ(resized->w, 1300);
   session->Keys({"alt+KP_Enter"});
   session->PointerAway();
   EXPECT_TRUE(session->WaitUntilShows(main)) << "fullscreen again";
+  const std::optional<Capture> again = session->Grab();
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->w, ScreenW);
   session->Keys({"alt+q"});
   EXPECT_EQ(session->WaitForEnd(), 0);
 }
