@@ -61,7 +61,8 @@ std::optional<Window> FindWindow() {
         char* name = nullptr;
         XWindowAttributes attributes{};
         if (XFetchName(X, children[i], &name) != 0 && name != nullptr &&
-            std::strcmp(name, "qUiLLmArK") == 0 && XGetWindowAttributes(X, children[i], &attributes) &&
+            std::strcmp(name, "qUiLLmArK") == 0 &&
+            XGetWindowAttributes(X, children[i], &attributes) &&
             attributes.map_state == IsViewable) {
           found = children[i];
         }

@@ -57,8 +57,7 @@ class PrinterTest : public ::testing::Test {
 // What the process writes to one of its own descriptors while the object lives.
 class CapturedFd {
  public:
-  CapturedFd(int fd, const std::string& path)
-      : fd_(fd), path_(path), saved_(dup(fd)) {
+  CapturedFd(int fd, const std::string& path) : fd_(fd), path_(path), saved_(dup(fd)) {
     std::fflush(nullptr);
     const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     dup2(file, fd);
@@ -208,7 +207,8 @@ TEST_F(PrinterTest, FailedPrintoutSaysTheCommandsLastLineOnce) {
        "quillmark: printer: jammed\n"},
       {"reads nothing", "echo 'out of paper' >&2; exec 0<&-; sleep 1; exit 4",
        "quillmark: printer: out of paper\n"},
-      {"talkative", "cat >/dev/null; yes complaint | head -c 1000000 >&2; echo 'offline' >&2; exit 2",
+      {"talkative",
+       "cat >/dev/null; yes complaint | head -c 1000000 >&2; echo 'offline' >&2; exit 2",
        "quillmark: printer: offline\n"},
       {"silent", "cat >/dev/null; exit 1", ""},
       {"not found", "/no/such/program", "quillmark: printer: "},

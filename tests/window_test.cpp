@@ -162,7 +162,9 @@ uint8_t Channel(uint32_t pixel, uint32_t mask) {
 // An XWD file of a TrueColor window: a big-endian header, the colour map, then the rows.
 std::optional<Capture> ParseXwd(const std::string& bytes) {
   if (bytes.size() < 100) return std::nullopt;
-  const auto field = [&bytes](int index) { return BigEndian(bytes, static_cast<size_t>(index) * 4); };
+  const auto field = [&bytes](int index) {
+    return BigEndian(bytes, static_cast<size_t>(index) * 4);
+  };
   const uint32_t headerSize = field(0);
   const int w = static_cast<int>(field(4));
   const int h = static_cast<int>(field(5));
@@ -203,15 +205,15 @@ bool operator==(const Rgb& a, const Rgb& b) {
 testing::AssertionResult ShowsShot(const Capture& capture, const Shot& shot, int pointerX,
                                    int pointerY, int spared = 40) {
   const int scale = std::min(capture.w / 640, capture.h / 480);
-  if (scale < 1) return testing::AssertionFailure() << "a window of " << capture.w << "x" << capture.h;
+  if (scale < 1)
+    return testing::AssertionFailure() << "a window of " << capture.w << "x" << capture.h;
   const int left = (capture.w - 640 * scale) / 2;
   const int top = (capture.h - 480 * scale) / 2;
   int wrong = 0;
   std::string first;
   for (int y = 0; y < capture.h; ++y) {
     for (int x = 0; x < capture.w; ++x) {
-      const bool inside =
-          x >= left && x < left + 640 * scale && y >= top && y < top + 480 * scale;
+      const bool inside = x >= left && x < left + 640 * scale && y >= top && y < top + 480 * scale;
       const bool nearPointer = std::abs(x - pointerX) < spared && std::abs(y - pointerY) < spared;
       if (!inside && nearPointer) continue;
       const Rgb expected =
@@ -221,9 +223,9 @@ testing::AssertionResult ShowsShot(const Capture& capture, const Shot& shot, int
     }
   }
   if (wrong == 0) return testing::AssertionSuccess();
-  return testing::AssertionFailure() << wrong << " pixels differ at scale " << scale
-                                     << " in a window of " << capture.w << "x" << capture.h
-                                     << ", the first at " << first;
+  return testing::AssertionFailure()
+         << wrong << " pixels differ at scale " << scale << " in a window of " << capture.w << "x"
+         << capture.h << ", the first at " << first;
 }
 
 // The program in its window on the test's X server, from the scenario's folder.
@@ -286,7 +288,8 @@ class WindowSession {
     int windowX = 0;
     int windowY = 0;
     const size_t at = geometry.find("Position: ");
-    if (at != std::string::npos) std::sscanf(geometry.c_str() + at, "Position: %d,%d", &windowX, &windowY);
+    if (at != std::string::npos)
+      std::sscanf(geometry.c_str() + at, "Position: %d,%d", &windowX, &windowY);
     testing::AssertionResult last = testing::AssertionFailure() << "no capture of the window";
     const auto deadline = SteadyClock::now() + HangGuard;
     while (SteadyClock::now() < deadline) {
@@ -321,7 +324,8 @@ class WindowTest : public ::testing::Test {
   }
 
   // The headless program's shots, from the same folder, after the script.
-  std::vector<Shot> HeadlessShots(const std::string& script, const std::vector<std::string>& names) {
+  std::vector<Shot> HeadlessShots(const std::string& script,
+                                  const std::vector<std::string>& names) {
     const RunResult result = scenario_.Run(script + "key alt+q\n");
     EXPECT_EQ(result.exitCode, 0) << result.errorText;
     std::vector<Shot> shots;
@@ -369,8 +373,8 @@ TEST_F(WindowTest, ARightDragReleasedOnAPopupItemRunsIt) {
   auto session = StartAtMainScreen(shots[0], {"--scale", "1"});
   ASSERT_TRUE(session);
   session->Xdo({"mousemove", "--window", "WINDOW", "200", "100", "mousedown", "3", "mousemove",
-                "--window", "WINDOW", "215", "120", "mousemove", "--window", "WINDOW", "230",
-                "150", "mouseup", "3"});
+                "--window", "WINDOW", "215", "120", "mousemove", "--window", "WINDOW", "230", "150",
+                "mouseup", "3"});
   // The menu asks where the pointer is once more after the release, as a person's hand
   // rests there a moment.
   std::this_thread::sleep_for(500ms);

@@ -163,7 +163,7 @@ class SdlBackend : public Backend {
   int shownY_ = -1;
   bool lastWasPoll_ = false;
   bool lastHadNews_ = false;
-  bool dropText_ = false;  // the text event after an Alt or Ctrl key
+  bool dropText_ = false;             // the text event after an Alt or Ctrl key
   uint16_t windowButtons_ = 0;        // after every event taken in
   std::deque<PointerState> pending_;  // not yet handed to the mouse driver
   uint16_t appliedButtons_ = 0;
@@ -484,8 +484,8 @@ void SdlBackend::TakeInput(InputCheck check) {
   // A check waits only when nothing is there for it: a key check with a keystroke in the
   // buffer, or a pointer query with a change of buttons to see, goes on at once. A change
   // waiting for a query is no news to a key check, nor a keystroke to a query.
-  const bool pointerNews = query ? changeUnseen_ || !pending_.empty()
-                                 : !pending_.empty() && !changeUnseen_;
+  const bool pointerNews =
+      query ? changeUnseen_ || !pending_.empty() : !pending_.empty() && !changeUnseen_;
   const bool keyNews = !query && KeystrokesWaiting() > 0;
   bool news = Pump(0) || pointerNews || keyNews;
   // Right after a check that found news the program is busy with it, not idle.

@@ -18,7 +18,8 @@ void CatchStopSignals() {
   struct sigaction action {};
   action.sa_handler = &NoteStop;
   sigemptyset(&action.sa_mask);
-  for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) sigaction(signalNumber, &action, nullptr);
+  for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP})
+    sigaction(signalNumber, &action, nullptr);
 }
 
 bool StopRequested() {
