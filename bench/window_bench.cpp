@@ -4,12 +4,14 @@
 //                             the first change of the window's picture
 //   quit EXE [RUNS] [beep]    from Alt+Q on the main screen to the end of the process; with
 //                             "beep", after an invalid path has sounded the speaker once
+//   stop EXE [RUNS]           from SIGTERM on the main screen to the end of the process
 // Each figure is printed per run, then the median and the largest.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -252,11 +254,26 @@ int Quit(const std::string& exe, int runs, bool beep) {
   return 0;
 }
 
+int Stop(const std::string& exe, int runs) {
+  std::vector<double> ends;
+  const std::string dir = MakeFolder();
+  for (int run = 0; run < runs; ++run) {
+    const pid_t program = StartProgram(exe, dir);
+    if (!ReachMainScreen()) return 1;
+    const auto start = SteadyClock::now();
+    kill(program, SIGTERM);
+    waitpid(program, nullptr, 0);
+    ends.push_back(MsSince(start));
+  }
+  Report("SIGTERM to the end", ends);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: window_bench latency|quit EXE [RUNS] [beep]\n");
+    std::fprintf(stderr, "usage: window_bench latency|quit|stop EXE [RUNS] [beep]\n");
     return 2;
   }
   X = XOpenDisplay(nullptr);
@@ -268,6 +285,7 @@ int main(int argc, char** argv) {
   const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
   if (mode == "latency") return Latency(argv[2], runs);
   if (mode == "quit") return Quit(argv[2], runs, argc > 4 && std::strcmp(argv[4], "beep") == 0);
+  if (mode == "stop") return Stop(argv[2], runs);
   std::fprintf(stderr, "window_bench: unknown mode %s\n", mode.c_str());
   return 2;
 }

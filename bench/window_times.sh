@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The window's timings under an X server of its own (see window_bench.cpp): a key, a click and
-# a move of the mouse to the picture, and Alt+Q to the end of the process, plainly, after a
-# beep, and after a beep on a working audio device (SDL's dummy driver). With a second
-# program (an earlier build, say) the same figures for it follow, as the anchor of the run.
+# a move of the mouse to the picture; Alt+Q to the end of the process, plainly, after a beep,
+# and after a beep on a working audio device (SDL's dummy driver); SIGTERM to the end. With a
+# second program (an earlier build, say) the same figures for it follow, as the run's anchor.
 # usage: bench/window_times.sh [path/to/quillmark [path/to/anchor]]   (needs xvfb)
 set -euo pipefail
 exe=${1:-build/release/quillmark}
@@ -29,4 +29,5 @@ for program in "$exe" ${anchor:+"$anchor"}; do
   "$bench" quit "$program" "$runs"
   "$bench" quit "$program" "$runs" beep
   SDL_AUDIODRIVER=dummy "$bench" quit "$program" "$runs" beep | sed 's/beep/beep on a working audio device/'
+  "$bench" stop "$program" "$runs"
 done

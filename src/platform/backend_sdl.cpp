@@ -431,6 +431,7 @@ void SdlBackend::HandleEvent(const SDL_Event& event) {
 bool SdlBackend::Pump(uint32_t waitMs) {
   bool any = false;
   SDL_Event event;
+  if (StopRequested()) EndProgram(0);
   if (waitMs > 0) {
     any = SDL_WaitEventTimeout(&event, static_cast<int>(waitMs)) != 0;
     if (any) HandleEvent(event);
