@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -167,16 +168,30 @@ void Report(const char* what, std::vector<double> ms) {
   std::printf("  median %.1f ms, largest %.1f ms\n", ms[ms.size() / 2], ms.back());
 }
 
-std::string MakeFolder() {
-  char name[] = "/tmp/qmbenchXXXXXX";
-  return mkdtemp(name) != nullptr ? name : "/tmp";
-}
+// The programs' start-up folder, removed when the bench ends.
+class Folder {
+ public:
+  Folder() {
+    char name[] = "/tmp/qmbenchXXXXXX";
+    if (mkdtemp(name) != nullptr) path_ = name;
+  }
+  ~Folder() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
 
 constexpr Box MenuBar{0, 0, 640, 40};
 
 int Latency(const std::string& exe, int runs) {
-  const std::string dir = MakeFolder();
-  const pid_t program = StartProgram(exe, dir);
+  const Folder dir;
+  const pid_t program = StartProgram(exe, dir.Path());
   const std::optional<Window> window = ReachMainScreen();
   if (!window) return 1;
   std::vector<double> keys;
@@ -234,9 +249,9 @@ int Latency(const std::string& exe, int runs) {
 
 int Quit(const std::string& exe, int runs, bool beep) {
   std::vector<double> ends;
-  const std::string dir = MakeFolder();
+  const Folder dir;
   for (int run = 0; run < runs; ++run) {
-    const pid_t program = StartProgram(exe, dir);
+    const pid_t program = StartProgram(exe, dir.Path());
     const std::optional<Window> window = ReachMainScreen();
     if (!window) return 1;
     if (beep) {
@@ -256,9 +271,9 @@ int Quit(const std::string& exe, int runs, bool beep) {
 
 int Stop(const std::string& exe, int runs) {
   std::vector<double> ends;
-  const std::string dir = MakeFolder();
+  const Folder dir;
   for (int run = 0; run < runs; ++run) {
-    const pid_t program = StartProgram(exe, dir);
+    const pid_t program = StartProgram(exe, dir.Path());
     if (!ReachMainScreen()) return 1;
     const auto start = SteadyClock::now();
     kill(program, SIGTERM);
