@@ -2,10 +2,12 @@
 # make test: the same set-up, then every test, headless, under ASan and UBSan.
 # make bench: the same set-up, the benchmarks built optimised, then their table of targets.
 
-PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev libgtest-dev \
+PACKAGES := cmake g++ make pkg-config libsdl2-dev libx11-dev libxtst-dev libpng-dev libgtest-dev \
             console-setup-linux hershey-fonts-data
 # The printing tests start a print queue of their own.
 TEST_PACKAGES := cups-daemon cups-client cups-core-drivers
+# The window tests run the program under an X server of their own and drive it.
+TEST_PACKAGES += xvfb xauth xdotool x11-apps
 JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 # The font step reads the gzipped console fonts itself.

@@ -1,27 +1,87 @@
 #!/usr/bin/env bash
-# The window idling on the main screen: the share of one core it uses, measured under Xvfb.
-# usage: bench/idle_cpu.sh [path/to/quillmark]   (needs xvfb: apt-get install xvfb xauth)
+# The window idling, side by side on three screens (the main screen, the report viewer and a
+# listing of all files), each under an X server of its own: the share of one core that each
+# uses over MEASURE_S seconds, for RUNS runs, then the medians.
+# usage: bench/idle_cpu.sh [path/to/quillmark]   (needs xvfb and xdotool)
 set -euo pipefail
 exe=${1:-build/release/quillmark}
 [ -x "$exe" ] || { echo "build the program first (make build), or name it" >&2; exit 1; }
-command -v Xvfb >/dev/null || { echo "Xvfb is missing: apt-get install xvfb" >&2; exit 1; }
-
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-work=$(mktemp -d)
-trap 'kill "$prog" "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
-sleep 1
+for tool in Xvfb xdotool; do
+  command -v "$tool" >/dev/null || { echo "$tool is missing: apt-get install xvfb xdotool" >&2; exit 1; }
+done
 exe=$(realpath "$exe")
-(cd "$work" && DISPLAY=$display SDL_AUDIODRIVER=dummy exec "$exe") &
-prog=$!
-settle=${SETTLE_S:-20}   # past the splash: ten seconds of steps, and the frames it shows
-measure=${MEASURE_S:-10}
-sleep "$settle"
-ticks() { awk '{print $14 + $15}' "/proc/$prog/stat"; }
+runs=${RUNS:-5}
+measure=${MEASURE_S:-20}
+screens=(main viewer listing)
 hz=$(getconf CLK_TCK)
-before=$(ticks)
-sleep "$measure"
-after=$(ticks)
-awk -v t=$((after - before)) -v hz="$hz" -v s="$measure" \
-  'BEGIN { printf "idle on the main screen: %.2f%% of one core over %d s\n", 100 * t / hz / s, s }'
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+
+# The keys that lead from the splash to the screen.
+keys_for() {
+  case $1 in
+    main) echo "Escape" ;;
+    viewer) echo "Escape alt+r" ;;
+    listing) echo "Escape F3" ;;
+  esac
+}
+
+ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+
+declare -A figures
+for run in $(seq "$runs"); do
+  declare -A prog=() display=() server=()
+  for screen in "${screens[@]}"; do
+    # The X server takes a free display and names it on descriptor 3.
+    fifo=$work/displayfd.$screen.$run
+    mkfifo "$fifo"
+    Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$fifo" >/dev/null 2>&1 &
+    server[$screen]=$!
+    pids+=("${server[$screen]}")
+    read -r number <"$fifo"
+    display[$screen]=:$number
+    mkdir -p "$work/$screen.$run"
+    (cd "$work/$screen.$run" && DISPLAY=${display[$screen]} exec "$exe" --scale 1 >/dev/null 2>&1) &
+    prog[$screen]=$!
+    pids+=("${prog[$screen]}")
+  done
+  for screen in "${screens[@]}"; do
+    export DISPLAY=${display[$screen]}
+    window=$(timeout 30 xdotool search --sync --onlyvisible --name qUiLLmArK | head -1)
+    xdotool mousemove 0 0 windowfocus "$window"
+    for key in $(keys_for "$screen"); do
+      sleep 0.5
+      xdotool key "$key"
+    done
+  done
+  sleep 3  # the button's pause and the screen's drawing
+  declare -A before=()
+  for screen in "${screens[@]}"; do before[$screen]=$(ticks "${prog[$screen]}"); done
+  sleep "$measure"
+  line="run $run:"
+  for screen in "${screens[@]}"; do
+    after=$(ticks "${prog[$screen]}")
+    figure=$(awk -v t=$((after - ${before[$screen]})) -v hz="$hz" -v s="$measure" \
+      'BEGIN { printf "%.2f", 100 * t / hz / s }')
+    figures[$screen]+="$figure "
+    line+=" $screen $figure%"
+  done
+  echo "$line"
+  for screen in "${screens[@]}"; do
+    kill "${prog[$screen]}" "${server[$screen]}" 2>/dev/null || true
+    wait "${prog[$screen]}" "${server[$screen]}" 2>/dev/null || true
+  done
+done
+
+median() { tr ' ' '\n' | grep . | sort -g | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
+for screen in "${screens[@]}"; do
+  echo "idle in the $screen: median $(echo "${figures[$screen]}" | median)% of one core" \
+    "over $measure s, $runs runs"
+done

@@ -1,17 +1,21 @@
 // The LPT1 device against real host targets: files, devices, folders and commands.
 #include "platform/printer.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -48,6 +52,40 @@ class PrinterTest : public ::testing::Test {
   }
 
   std::string dir_;
+};
+
+// What the process writes to one of its own descriptors while the object lives.
+class CapturedFd {
+ public:
+  CapturedFd(int fd, const std::string& path) : fd_(fd), path_(path), saved_(dup(fd)) {
+    std::fflush(nullptr);
+    const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    dup2(file, fd);
+    close(file);
+  }
+  ~CapturedFd() { Restore(); }
+  CapturedFd(const CapturedFd&) = delete;
+  CapturedFd& operator=(const CapturedFd&) = delete;
+
+  std::string Text() {
+    Restore();
+    std::ifstream in(path_, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+ private:
+  void Restore() {
+    if (saved_ < 0) return;
+    std::fflush(nullptr);
+    dup2(saved_, fd_);
+    close(saved_);
+    saved_ = -1;
+  }
+  int fd_;
+  std::string path_;
+  int saved_;
 };
 
 std::string AllBytes() {
@@ -140,6 +178,57 @@ TEST_F(PrinterTest, CommandsThatFailCountAsAFailedClose) {
     ClosePrinter();
     EXPECT_NE(PrinterError(), 0);
     EXPECT_EQ(PrinterError(), 0) << "reading the error clears it";
+  }
+}
+
+TEST_F(PrinterTest, CommandsWriteNothingToTheProgramsOwnOutput) {
+  CapturedFd out(STDOUT_FILENO, Path("stdout"));
+  CapturedFd errors(STDERR_FILENO, Path("stderr"));
+  EXPECT_EQ(PrintOut("|cat; echo done", "a report\r\n"), 0);
+  EXPECT_EQ(PrintOut("|cat >/dev/null; yes | head -c 10000000", "a report\r\n"), 0);
+  EXPECT_EQ(PrintOut("|cat >/dev/null; echo 'a warning only' >&2", "a report\r\n"), 0);
+  EXPECT_EQ(out.Text(), "");
+  EXPECT_EQ(errors.Text(), "") << "a printout that succeeds says nothing";
+}
+
+struct FailingCommand {
+  std::string name;
+  std::string command;
+  std::string said;  // on the program's standard error
+};
+
+// A failed printout says the command's last line of complaint, once, however many of its
+// writes failed; a command that read nothing and said nothing leaves standard error empty.
+TEST_F(PrinterTest, FailedPrintoutSaysTheCommandsLastLineOnce) {
+  const std::vector<FailingCommand> cases{
+      {"complaint", "cat >/dev/null; echo first >&2; echo 'lp: No default destination' >&2; exit 1",
+       "quillmark: printer: lp: No default destination\n"},
+      {"crlf", "cat >/dev/null; printf 'jammed\\r\\n\\n' >&2; exit 1",
+       "quillmark: printer: jammed\n"},
+      {"reads nothing", "echo 'out of paper' >&2; exec 0<&-; sleep 1; exit 4",
+       "quillmark: printer: out of paper\n"},
+      {"talkative",
+       "cat >/dev/null; yes complaint | head -c 1000000 >&2; echo 'offline' >&2; exit 2",
+       "quillmark: printer: offline\n"},
+      {"silent", "cat >/dev/null; exit 1", ""},
+      {"not found", "/no/such/program", "quillmark: printer: "},
+  };
+  for (const FailingCommand& c : cases) {
+    SCOPED_TRACE(c.name);
+    CapturedFd errors(STDERR_FILENO, Path("stderr"));
+    SetPrinterTarget("|" + c.command);
+    OpenPrinter();
+    for (int i = 0; i < 200; ++i) PrinterWriteLn(std::string(1000, 'x'));
+    ClosePrinter();
+    EXPECT_NE(PrinterError(), 0);
+    const std::string said = errors.Text();
+    if (c.name == "not found") {
+      EXPECT_TRUE(said.starts_with(c.said)) << said;
+      EXPECT_NE(said.find("/no/such/program"), std::string::npos) << said;
+      EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    } else {
+      EXPECT_EQ(said, c.said);
+    }
   }
 }
 

@@ -60,4 +60,18 @@ TEST(SdlKeys, MapToTheScriptsKeystrokes) {
   }
 }
 
+// Alt+Enter belongs to the window: it toggles fullscreen and is no Enter for the program.
+TEST(SdlKeys, AltEnterTogglesFullscreenAndGivesNoKeystroke) {
+  for (const SDL_Keycode sym : {SDLK_RETURN, SDLK_KP_ENTER}) {
+    for (const uint16_t alt : {KMOD_LALT, KMOD_RALT}) {
+      const SdlKeyPress press = MapSdlKey(sym, alt);
+      EXPECT_TRUE(press.togglesFullscreen) << SDL_GetKeyName(sym) << " mod " << alt;
+      EXPECT_FALSE(press.keystroke.has_value()) << SDL_GetKeyName(sym) << " mod " << alt;
+    }
+    EXPECT_FALSE(MapSdlKey(sym, KMOD_NONE).togglesFullscreen);
+    EXPECT_FALSE(MapSdlKey(sym, KMOD_LCTRL).togglesFullscreen);
+  }
+  EXPECT_FALSE(MapSdlKey(SDLK_f, KMOD_LALT).togglesFullscreen);
+}
+
 }  // namespace

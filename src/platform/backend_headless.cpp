@@ -6,6 +6,7 @@
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/png_shot.h"
+#include "platform/stop_signals.h"
 
 namespace {
 
@@ -19,6 +20,11 @@ HeadlessBackend::HeadlessBackend(std::vector<ScriptCommand> commands, std::strin
 
 HeadlessBackend::~HeadlessBackend() {
   CloseDisplay();
+}
+
+bool HeadlessBackend::OpenDisplay() {
+  CatchStopSignals();
+  return true;
 }
 
 void HeadlessBackend::CloseDisplay() {
@@ -72,7 +78,8 @@ void HeadlessBackend::ApplyDue() {
   }
 }
 
-void HeadlessBackend::CheckTimeout() {
+void HeadlessBackend::CheckForEnd() {
+  if (StopRequested()) EndProgram(0);
   if (waiting_ && nowMs_ - waitingMs_ >= TimeoutMs) {
     if (next_ == commands_.size()) {
       std::fprintf(stderr,
@@ -88,10 +95,10 @@ void HeadlessBackend::CheckTimeout() {
 
 void HeadlessBackend::TakeInput(InputCheck check) {
   ApplyDue();
-  CheckTimeout();
+  CheckForEnd();
   if (check != InputCheck::KeyRead) {
     ++nowMs_;
-    CheckTimeout();
+    CheckForEnd();
   }
 }
 
@@ -101,7 +108,7 @@ void HeadlessBackend::WaitForKeystroke() {
     if (KeystrokesWaiting() > 0) break;
     const uint64_t untilMs = waiting_ ? waitingMs_ + TimeoutMs : dueMs_;
     nowMs_ = std::max(untilMs, nowMs_);
-    CheckTimeout();
+    CheckForEnd();
   }
 }
 
@@ -115,7 +122,7 @@ void HeadlessBackend::Delay(uint32_t delayMs) {
     nowMs_ = std::max(nowMs_, dueMs_);
   }
   nowMs_ = endMs;
-  CheckTimeout();
+  CheckForEnd();
 }
 
 void HeadlessBackend::Tone(uint16_t toneHz) {

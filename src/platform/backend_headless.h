@@ -7,7 +7,7 @@
 // A shot holds back the commands after it until no keystroke is left in the buffer, and a
 // key waits for room in the buffer. When the script is used up and the program runs on for
 // 60 s of program time, or a held-back command has waited that long, the program ends with
-// exit code 124.
+// exit code 124. A stop signal ends it with 0 at the next check.
 #pragma once
 
 #include <cstdio>
@@ -23,7 +23,7 @@ class HeadlessBackend : public Backend {
   HeadlessBackend(std::vector<ScriptCommand> commands, std::string shotsDir, FILE* log);
   ~HeadlessBackend() override;
 
-  bool OpenDisplay() override { return true; }
+  bool OpenDisplay() override;
   void CloseDisplay() override;
   void TakeInput(InputCheck check) override;
   void WaitForKeystroke() override;
@@ -36,7 +36,8 @@ class HeadlessBackend : public Backend {
   // Applies the commands due by now; false when the next one is held back.
   void ApplyDue();
   bool ApplyNext();
-  void CheckTimeout();
+  // Ends the program after a stop signal (0), or a script that has run its course (124).
+  void CheckForEnd();
 
   std::vector<ScriptCommand> commands_;
   size_t next_ = 0;

@@ -9,6 +9,10 @@
 // PrinterCommandWaitMs (a command that stops reading, a device that takes nothing) fails
 // rather than hang the program. The bytes pass as the program writes them.
 //
+// The command's standard output goes nowhere. Its standard error is kept from the terminal:
+// a printout that fails writes one line, "quillmark: printer: " and the last line the
+// command wrote there, when it wrote one.
+//
 // The first failed opening, write or close leaves an error pending; while one is pending
 // further writes do nothing. Openings and closes still happen, so the next printout can
 // begin afresh once the error has been read. Errors of other files never touch it.

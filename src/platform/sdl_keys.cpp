@@ -31,7 +31,9 @@ SdlKeyPress MapSdlKey(SDL_Keycode sym, uint16_t mod) {
   const bool ctrl = (mod & KMOD_CTRL) != 0 && !altGr;
   SdlKeyPress press;
   press.dropsText = alt || ctrl;
-  if (sym >= SDLK_F1 && sym <= SDLK_F10) {
+  if (alt && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER)) {
+    press.togglesFullscreen = true;
+  } else if (sym >= SDLK_F1 && sym <= SDLK_F10) {
     const int n = static_cast<int>(sym - SDLK_F1) + 1;
     press.keystroke = alt ? AltFunctionKey(n) : FunctionKey(n);
   } else if (sym >= SDLK_a && sym <= SDLK_z && (alt || ctrl)) {

@@ -12,6 +12,8 @@ struct SdlKeyPress {
   std::optional<Keystroke> keystroke;
   // SDL follows an Alt or Ctrl key with a text event of its letter, which is to be dropped.
   bool dropsText = false;
+  // Alt+Enter is the window's own key, no keystroke: it toggles fullscreen.
+  bool togglesFullscreen = false;
 };
 
 // AltGr (the mode modifier) is no Alt: its characters arrive as text.

@@ -1,0 +1,458 @@
+// The real program in a real window: each test starts an X server of its own (Xvfb), runs
+// the program there, drives it with xdotool as a person would, and compares what xwd sees
+// with the headless program's shot of the same screen. The time limits only guard against
+// a hang.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/palette.h"
+#include "scenario.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr auto HangGuard = 60s;
+constexpr int ScreenW = 1400;
+constexpr int ScreenH = 1000;
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Starts a program with the display; standard output to outPath and standard error to
+// errorPath ("" for nowhere), standard input empty.
+pid_t Spawn(const std::vector<std::string>& args, const std::string& display,
+            const std::string& workDir, const std::string& outPath = "",
+            const std::string& errorPath = "") {
+  const pid_t child = fork();
+  if (child != 0) return child;
+  if (!workDir.empty() && chdir(workDir.c_str()) != 0) _exit(127);
+  const int null = open("/dev/null", O_RDWR);
+  const auto sink = [null](const std::string& path) {
+    return path.empty() ? null : open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  };
+  dup2(null, STDIN_FILENO);
+  dup2(sink(outPath), STDOUT_FILENO);
+  dup2(sink(errorPath), STDERR_FILENO);
+  setenv("DISPLAY", display.c_str(), 1);
+  unsetenv("SDL_VIDEODRIVER");
+  // The display libraries keep allocations to the end of the process; the program's own
+  // leaks are for the headless scenarios to find.
+  setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+  std::vector<char*> argv;
+  std::vector<std::string> copies = args;
+  for (std::string& arg : copies) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  execvp(argv[0], argv.data());
+  _exit(127);
+}
+
+// The exit code once the process has ended within the limit (128 + the signal that ended
+// it), or nothing while it still runs.
+std::optional<int> WaitFor(pid_t pid, SteadyClock::duration limit) {
+  const auto deadline = SteadyClock::now() + limit;
+  for (;;) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    if (SteadyClock::now() >= deadline) return std::nullopt;
+    std::this_thread::sleep_for(5ms);
+  }
+}
+
+void Stop(pid_t pid) {
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+}
+
+class XServer {
+ public:
+  XServer() {
+    int ends[2];
+    if (pipe(ends) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(ends[0]);
+      const int null = open("/dev/null", O_RDWR);
+      dup2(null, STDIN_FILENO);
+      dup2(null, STDOUT_FILENO);
+      dup2(null, STDERR_FILENO);
+      const std::string fd = std::to_string(ends[1]);
+      const std::string screen = std::to_string(ScreenW) + "x" + std::to_string(ScreenH) + "x24";
+      // -displayfd: the server takes the first free display and names it on the pipe.
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0",
+             screen.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(ends[1]);
+    std::string number;
+    pollfd ready{ends[0], POLLIN, 0};
+    char c = 0;
+    while (number.find('\n') == std::string::npos && poll(&ready, 1, 20000) == 1 &&
+           read(ends[0], &c, 1) == 1) {
+      number += c;
+    }
+    close(ends[0]);
+    while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
+    if (pid_ > 0 && !number.empty()) display_ = ":" + number;
+  }
+  ~XServer() { Kill(); }
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
+
+  bool Started() const { return !display_.empty(); }
+  const std::string& Display() const { return display_; }
+  void Kill() {
+    if (pid_ > 0) Stop(pid_);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+// What xwd sees of a window, as 8-bit colours.
+struct Capture {
+  int w = 0;
+  int h = 0;
+  std::vector<Rgb> pixels;
+  const Rgb& At(int x, int y) const { return pixels[static_cast<size_t>(y) * w + x]; }
+};
+
+uint32_t BigEndian(const std::string& bytes, size_t at) {
+  uint32_t value = 0;
+  for (size_t i = 0; i < 4; ++i) value = (value << 8) | static_cast<uint8_t>(bytes[at + i]);
+  return value;
+}
+
+uint8_t Channel(uint32_t pixel, uint32_t mask) {
+  if (mask == 0) return 0;
+  int shift = 0;
+  while (((mask >> shift) & 1) == 0) ++shift;
+  const uint32_t value = (pixel & mask) >> shift;
+  const uint32_t top = mask >> shift;
+  return static_cast<uint8_t>(value * 255 / top);
+}
+
+// An XWD file of a TrueColor window: a big-endian header, the colour map, then the rows.
+std::optional<Capture> ParseXwd(const std::string& bytes) {
+  if (bytes.size() < 100) return std::nullopt;
+  const auto field = [&bytes](int index) {
+    return BigEndian(bytes, static_cast<size_t>(index) * 4);
+  };
+  const uint32_t headerSize = field(0);
+  const int w = static_cast<int>(field(4));
+  const int h = static_cast<int>(field(5));
+  const bool lsbFirst = field(7) == 0;
+  const uint32_t bitsPerPixel = field(11);
+  const uint32_t bytesPerLine = field(12);
+  const uint32_t masks[3] = {field(14), field(15), field(16)};
+  const uint32_t colours = field(19);
+  const size_t start = headerSize + size_t{colours} * 12;
+  const size_t pixelBytes = bitsPerPixel / 8;
+  if ((bitsPerPixel != 24 && bitsPerPixel != 32) ||
+      bytes.size() < start + size_t{bytesPerLine} * h) {
+    return std::nullopt;
+  }
+  Capture capture{w, h, std::vector<Rgb>(static_cast<size_t>(w) * h)};
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const size_t at = start + static_cast<size_t>(y) * bytesPerLine + x * pixelBytes;
+      uint32_t pixel = 0;
+      for (size_t i = 0; i < pixelBytes; ++i) {
+        const auto byte = static_cast<uint8_t>(bytes[at + i]);
+        pixel |= lsbFirst ? uint32_t{byte} << (8 * i) : 0;
+        if (!lsbFirst) pixel = (pixel << 8) | byte;
+      }
+      capture.pixels[static_cast<size_t>(y) * w + x] =
+          Rgb{Channel(pixel, masks[0]), Channel(pixel, masks[1]), Channel(pixel, masks[2])};
+    }
+  }
+  return capture;
+}
+
+bool operator==(const Rgb& a, const Rgb& b) {
+  return a.r == b.r && a.g == b.g && a.b == b.b;
+}
+
+// The shot shown whole at the largest whole-number scale, centred on black. Beside the
+// picture only the host's pointer, within `spared` pixels of (pointerX, pointerY), may differ.
+testing::AssertionResult ShowsShot(const Capture& capture, const Shot& shot, int pointerX,
+                                   int pointerY, int spared = 40) {
+  const int scale = std::min(capture.w / 640, capture.h / 480);
+  if (scale < 1)
+    return testing::AssertionFailure() << "a window of " << capture.w << "x" << capture.h;
+  const int left = (capture.w - 640 * scale) / 2;
+  const int top = (capture.h - 480 * scale) / 2;
+  int wrong = 0;
+  std::string first;
+  for (int y = 0; y < capture.h; ++y) {
+    for (int x = 0; x < capture.w; ++x) {
+      const bool inside = x >= left && x < left + 640 * scale && y >= top && y < top + 480 * scale;
+      const bool nearPointer = std::abs(x - pointerX) < spared && std::abs(y - pointerY) < spared;
+      if (!inside && nearPointer) continue;
+      const Rgb expected =
+          inside ? VgaPalette[shot.At((x - left) / scale, (y - top) / scale) & 15] : Rgb{0, 0, 0};
+      if (capture.At(x, y) == expected) continue;
+      if (wrong++ == 0) first = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+    }
+  }
+  if (wrong == 0) return testing::AssertionSuccess();
+  return testing::AssertionFailure()
+         << wrong << " pixels differ at scale " << scale << " in a window of " << capture.w << "x"
+         << capture.h << ", the first at " << first;
+}
+
+// The program in its window on the test's X server, from the scenario's folder.
+class WindowSession {
+ public:
+  WindowSession(const XServer& server, const Scenario& scenario, std::vector<std::string> options)
+      : display_(server.Display()) {
+    // The session's own files stay out of the start-up folder, which the program lists.
+    char name[] = "/tmp/qmwinXXXXXX";
+    if (mkdtemp(name) != nullptr) dir_ = name;
+    options.insert(options.begin(), QUILLMARK_EXE);
+    pid_ = Spawn(options, display_, scenario.Dir(), "", ErrorPath());
+    window_ = Xdo({"search", "--sync", "--onlyvisible", "--name", "qUiLLmArK"});
+    while (!window_.empty() && window_.back() == '\n') window_.pop_back();
+    window_ = window_.substr(window_.rfind('\n') + 1);
+  }
+  ~WindowSession() {
+    if (pid_ > 0) Stop(pid_);
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+  WindowSession(const WindowSession&) = delete;
+  WindowSession& operator=(const WindowSession&) = delete;
+
+  bool HasWindow() const { return !window_.empty(); }
+  pid_t Pid() const { return pid_; }
+  std::string ErrorText() const { return ReadAll(ErrorPath()); }
+
+  // Runs xdotool with the arguments ("WINDOW" stands for the program's window); its output.
+  std::string Xdo(std::vector<std::string> args) const {
+    for (std::string& arg : args) {
+      if (arg == "WINDOW") arg = window_;
+    }
+    args.insert(args.begin(), "xdotool");
+    const std::string out = dir_ + "/xdotool.out";
+    const pid_t xdo = Spawn(args, display_, "", out);
+    if (!WaitFor(xdo, HangGuard)) Stop(xdo);
+    return ReadAll(out);
+  }
+  // Gives the window the keyboard (there is no window manager to do it) and types the keys.
+  void Keys(const std::vector<std::string>& keys) const {
+    Xdo({"windowfocus", "WINDOW"});
+    std::vector<std::string> args{"key", "--delay", "20"};
+    args.insert(args.end(), keys.begin(), keys.end());
+    Xdo(args);
+  }
+  // Moves the host's pointer to the top-left corner of the screen.
+  void PointerAway() const { Xdo({"mousemove", "0", "0"}); }
+
+  std::optional<Capture> Grab() const {
+    const std::string out = dir_ + "/window.xwd";
+    const pid_t xwd = Spawn({"xwd", "-silent", "-id", window_, "-out", out}, display_, "");
+    if (!WaitFor(xwd, HangGuard)) Stop(xwd);
+    return ParseXwd(ReadAll(out));
+  }
+
+  // Waits until the window shows the shot, the host's pointer in the screen's corner.
+  testing::AssertionResult WaitUntilShows(const Shot& shot) const {
+    const std::string geometry = Xdo({"getwindowgeometry", "WINDOW"});
+    int windowX = 0;
+    int windowY = 0;
+    const size_t at = geometry.find("Position: ");
+    if (at != std::string::npos)
+      std::sscanf(geometry.c_str() + at, "Position: %d,%d", &windowX, &windowY);
+    testing::AssertionResult last = testing::AssertionFailure() << "no capture of the window";
+    const auto deadline = SteadyClock::now() + HangGuard;
+    while (SteadyClock::now() < deadline) {
+      if (const std::optional<Capture> capture = Grab()) {
+        last = ShowsShot(*capture, shot, -windowX, -windowY);
+        if (last) return last;
+      }
+      std::this_thread::sleep_for(100ms);
+    }
+    return last;
+  }
+
+  std::optional<int> WaitForEnd() {
+    const std::optional<int> code = WaitFor(pid_, HangGuard);
+    if (code) pid_ = -1;
+    return code;
+  }
+
+ private:
+  std::string ErrorPath() const { return dir_ + "/stderr"; }
+
+  std::string display_;
+  std::string dir_;
+  pid_t pid_ = -1;
+  std::string window_;
+};
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!server_.Started()) GTEST_SKIP() << "Xvfb cannot start here, so there is no window to test";
+  }
+
+  // The headless program's shots, from the same folder, after the script.
+  std::vector<Shot> HeadlessShots(const std::string& script,
+                                  const std::vector<std::string>& names) {
+    const RunResult result = scenario_.Run(script + "key alt+q\n");
+    EXPECT_EQ(result.exitCode, 0) << result.errorText;
+    std::vector<Shot> shots;
+    for (const std::string& name : names) {
+      shots.push_back(scenario_.LoadShot(name));
+      EXPECT_FALSE(shots.back().Empty()) << name;
+    }
+    return shots;
+  }
+
+  // Starts the program and waits for the main screen after the splash.
+  std::unique_ptr<WindowSession> StartAtMainScreen(const Shot& main,
+                                                   std::vector<std::string> options) {
+    auto session = std::make_unique<WindowSession>(server_, scenario_, std::move(options));
+    EXPECT_TRUE(session->HasWindow());
+    if (!session->HasWindow()) return nullptr;
+    session->PointerAway();
+    session->Keys({"Escape"});
+    EXPECT_TRUE(session->WaitUntilShows(main)) << "the main screen";
+    return session;
+  }
+
+  XServer server_;
+  Scenario scenario_;
+};
+
+TEST_F(WindowTest, AClickWithNoPauseOnReportOpensTheViewer) {
+  const std::vector<Shot> shots = HeadlessShots(
+      std::string(SkipSplash) + "shot main\nkey alt+r\nwait 1000\nshot viewer\nkey esc\nwait 500\n",
+      {"main", "viewer"});
+  auto session = StartAtMainScreen(shots[0], {"--scale", "1"});
+  ASSERT_TRUE(session);
+  // xdotool's click sends the press and the release together.
+  session->Xdo({"mousemove", "--window", "WINDOW", "150", "27", "click", "1"});
+  session->PointerAway();
+  EXPECT_TRUE(session->WaitUntilShows(shots[1])) << "the report viewer";
+}
+
+TEST_F(WindowTest, ARightDragReleasedOnAPopupItemRunsIt) {
+  const std::vector<Shot> shots =
+      HeadlessShots(std::string(SkipSplash) +
+                        "shot main\nmouse 200 100\nbuttons 2\nwait 50\nmouse 230 150\n"
+                        "buttons 0\nwait 1000\nshot listing\nkey esc\nwait 500\n",
+                    {"main", "listing"});
+  auto session = StartAtMainScreen(shots[0], {"--scale", "1"});
+  ASSERT_TRUE(session);
+  session->Xdo({"mousemove", "--window", "WINDOW", "200", "100", "mousedown", "3", "mousemove",
+                "--window", "WINDOW", "215", "120", "mousemove", "--window", "WINDOW", "230", "150",
+                "mouseup", "3"});
+  // The menu asks where the pointer is once more after the release, as a person's hand
+  // rests there a moment.
+  std::this_thread::sleep_for(500ms);
+  session->PointerAway();
+  EXPECT_TRUE(session->WaitUntilShows(shots[1])) << "the listing of all files";
+}
+
+// Fullscreen on a bare X server shows the whole picture at scale 2 on a 1400x1000 screen;
+// Alt+Enter goes to the window at scale 1 and back, and a window resized by hand shows it
+// at the scale that fits.
+TEST_F(WindowTest, FullscreenAndAltEnterShowTheWholePictureAtAWholeNumberScale) {
+  const Shot main = HeadlessShots(std::string(SkipSplash) + "shot main\n", {"main"})[0];
+  auto session = StartAtMainScreen(main, {"--fullscreen"});
+  ASSERT_TRUE(session);
+  const std::optional<Capture> full = session->Grab();
+  ASSERT_TRUE(full);
+  EXPECT_EQ(full->w, ScreenW);
+  EXPECT_EQ(full->h, ScreenH);
+  session->Keys({"alt+Return"});
+  session->PointerAway();
+  EXPECT_TRUE(session->WaitUntilShows(main)) << "in the window";
+  const std::optional<Capture> windowed = session->Grab();
+  ASSERT_TRUE(windowed);
+  EXPECT_EQ(windowed->w, 640);
+  EXPECT_EQ(windowed->h, 480);
+  // A window resized by hand shows the picture as fullscreen does, centred in it.
+  session->Xdo({"windowmove", "WINDOW", "0", "0", "windowsize", "WINDOW", "1300", "1000"});
+  session->PointerAway();
+  EXPECT_TRUE(session->WaitUntilShows(main)) << "in a window resized to 1300x1000";
+  const std::optional<Capture> resized = session->Grab();
+  ASSERT_TRUE(resized);
+  EXPECT_EQ(resized->w, 1300);
+  session->Keys({"alt+KP_Enter"});
+  session->PointerAway();
+  EXPECT_TRUE(session->WaitUntilShows(main)) << "fullscreen again";
+  const std::optional<Capture> again = session->Grab();
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->w, ScreenW);
+  session->Keys({"alt+q"});
+  EXPECT_EQ(session->WaitForEnd(), 0);
+}
+
+// A normal session, with a beep (an invalid path) that opens the audio device on a machine
+// that may have no sound card, ends at Alt+Q with nothing on standard error.
+TEST_F(WindowTest, AltQEndsAQuietSession) {
+  const Shot main = HeadlessShots(std::string(SkipSplash) + "shot main\n", {"main"})[0];
+  auto session = StartAtMainScreen(main, {"--scale", "1"});
+  ASSERT_TRUE(session);
+  session->Keys({"F2", "z", "z", "Return"});
+  std::this_thread::sleep_for(1s);
+  session->Keys({"Escape"});
+  EXPECT_TRUE(session->WaitUntilShows(main));
+  session->Keys({"alt+q"});
+  EXPECT_EQ(session->WaitForEnd(), 0);
+  EXPECT_EQ(session->ErrorText(), "");
+}
+
+TEST_F(WindowTest, ALostDisplayEndsTheProgramWith1AndOneLineNamingIt) {
+  WindowSession session(server_, scenario_, {"--scale", "1"});
+  ASSERT_TRUE(session.HasWindow());
+  std::this_thread::sleep_for(1s);
+  server_.Kill();
+  EXPECT_EQ(session.WaitForEnd(), 1);
+  const std::string said = session.ErrorText();
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_NE(said.find("display " + server_.Display()), std::string::npos) << said;
+}
+
+TEST_F(WindowTest, StopSignalsEndTheProgramWith0) {
+  for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signalNumber));
+    WindowSession session(server_, scenario_, {"--scale", "1"});
+    ASSERT_TRUE(session.HasWindow());
+    std::this_thread::sleep_for(500ms);
+    kill(session.Pid(), signalNumber);
+    EXPECT_EQ(session.WaitForEnd(), 0);
+    EXPECT_EQ(session.ErrorText(), "");
+  }
+}
+
+}  // namespace
