@@ -27,19 +27,17 @@ class TextFileTest : public DriveDTest {
   }
 };
 
-TEST_F(TextFileTest, WritesTextsFieldsAndCrLfLineEnds) {
+TEST_F(TextFileTest, WritesTextsAndCrLfLineEnds) {
   TextFile file;
   Assign(file, "out.txt");
   Rewrite(file);
   Write(file, "abc");
-  WriteField(file, "7", 4);
-  WriteField(file, "toolong", 3);
+  Write(file, "   7");
   WriteLn(file);
-  WriteField(file, "", 2);
   WriteLn(file);
   Close(file);
   EXPECT_EQ(IOResult(file), DosOk);
-  EXPECT_EQ(folder.Read("OUT.TXT"), "abc   7toolong\r\n  \r\n");
+  EXPECT_EQ(folder.Read("OUT.TXT"), "abc   7\r\n\r\n");
 }
 
 TEST_F(TextFileTest, ReadsLinesEndedByCrLfCrOrLf) {

@@ -296,14 +296,6 @@ void Write(TextFile& file, std::string_view text) {
   if (Writable(*file.state)) Put(*file.state, text);
 }
 
-void WriteField(TextFile& file, std::string_view text, int width) {
-  if (!Writable(*file.state)) return;
-  if (width > 0 && static_cast<size_t>(width) > text.size()) {
-    Put(*file.state, std::string(static_cast<size_t>(width) - text.size(), ' '));
-  }
-  Put(*file.state, text);
-}
-
 void WriteLn(TextFile& file) {
   Write(file, "\r\n");
 }

@@ -44,7 +44,6 @@ void Close(TextFile& file);
 uint16_t IOResult(TextFile& file);  // the pending DOS error, then none
 
 void Write(TextFile& file, std::string_view text);
-void WriteField(TextFile& file, std::string_view text, int width);  // right-aligned in width
 void WriteLn(TextFile& file);
 
 uint8_t ReadChar(TextFile& file);  // 26 at the end of the file
