@@ -153,9 +153,10 @@ TEST_F(OnDriveT, AFileCutShortUnderTheMappedReadingEndsTheReadingNotTheProgram) 
 }
 
 // Only the reading's own mapping is caught: a vanished page elsewhere still ends the program
-// as it would have without the reading.
+// as it would have without the reading. The child is forked with the fixture already made,
+// so its folder is removed by this process after the child has died.
 TEST_F(OnDriveT, ABusErrorOutsideTheMappedReadingIsNotSwallowed) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  GTEST_FLAG_SET(death_test_style, "fast");
   folder.File("READ.TXT", std::string(size_t{1} << 16, 'r'));
   folder.File("OTHER.TXT", std::string(size_t{1} << 16, 'o'));
   const int fd = open(folder.Path("OTHER.TXT").c_str(), O_RDWR);
