@@ -25,8 +25,7 @@ constexpr bool EqualIgnoringCase(std::string_view a, std::string_view b) {
 
 // The whole text as a decimal number from low to high (a leading '-' allowed, no '+', no
 // blanks); nothing for anything else.
-inline std::optional<long long> WholeNumber(std::string_view text, long long low,
-                                            long long high) {
+inline std::optional<long long> WholeNumber(std::string_view text, long long low, long long high) {
   long long value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < low ||

@@ -6,10 +6,8 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,6 +19,7 @@
 #include "platform/clock.h"
 #include "platform/dosfs.h"
 #include "platform/heap.h"
+#include "platform/host_input.h"
 #include "platform/printer.h"
 #include "platform/program_end.h"
 #include "platform/script.h"
@@ -72,13 +71,8 @@ int Refuse(const std::string& why) {
   return 2;
 }
 
-std::optional<std::string> ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+// A script is a few thousand lines; this bound stops a device or an endless pipe.
+constexpr size_t ScriptLimitBytes = 64 * 1024 * 1024;
 
 enum OptionCode {
   HelpOption = 256,
@@ -225,8 +219,9 @@ int StartHost(int argc, char** argv) {
   }
   std::vector<ScriptCommand> commands;
   if (options.script) {
-    const auto text = ReadWhole(*options.script);
-    if (!text) return Refuse("cannot read the script " + *options.script);
+    std::string why;
+    const auto text = ReadHostInput(*options.script, ScriptLimitBytes, why);
+    if (!text) return Refuse("the script " + *options.script + " " + why);
     ScriptParse parse = ParseScript(*text);
     if (!parse.error.empty()) return Refuse(*options.script + ": " + parse.error);
     commands = std::move(parse.commands);
