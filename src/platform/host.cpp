@@ -1,6 +1,5 @@
 #include "platform/host.h"
 
-#include <getopt.h>
 #include <sys/stat.h>
 
 #include <array>
@@ -17,6 +16,7 @@
 #include "platform/backend_headless.h"
 #include "platform/backend_sdl.h"
 #include "platform/clock.h"
+#include "platform/command_line.h"
 #include "platform/dosfs.h"
 #include "platform/heap.h"
 #include "platform/host_input.h"
@@ -75,7 +75,7 @@ int Refuse(const std::string& why) {
 constexpr size_t ScriptLimitBytes = 64 * 1024 * 1024;
 
 enum OptionCode {
-  HelpOption = 256,
+  HelpOption = 1,
   VersionOption,
   HeadlessOption,
   FullscreenOption,
@@ -89,63 +89,30 @@ enum OptionCode {
   DriveOption,
 };
 
-constexpr std::array<option, 13> LongOptions{{
-    {"help", no_argument, nullptr, HelpOption},
-    {"version", no_argument, nullptr, VersionOption},
-    {"headless", no_argument, nullptr, HeadlessOption},
-    {"fullscreen", no_argument, nullptr, FullscreenOption},
-    {"script", required_argument, nullptr, ScriptOption},
-    {"shots", required_argument, nullptr, ShotsOption},
-    {"log", required_argument, nullptr, LogOption},
-    {"printer", required_argument, nullptr, PrinterOption},
-    {"clock", required_argument, nullptr, ClockOption},
-    {"heap", required_argument, nullptr, HeapOption},
-    {"scale", required_argument, nullptr, ScaleOption},
-    {"drive", required_argument, nullptr, DriveOption},
-    {nullptr, 0, nullptr, 0},
+constexpr std::array<LongOption, 12> Known{{
+    {"help", false, HelpOption},
+    {"version", false, VersionOption},
+    {"headless", false, HeadlessOption},
+    {"fullscreen", false, FullscreenOption},
+    {"script", true, ScriptOption},
+    {"shots", true, ShotsOption},
+    {"log", true, LogOption},
+    {"printer", true, PrinterOption},
+    {"clock", true, ClockOption},
+    {"heap", true, HeapOption},
+    {"scale", true, ScaleOption},
+    {"drive", true, DriveOption},
 }};
-
-// The option's name as typed, without its "=VALUE".
-std::string TypedName(std::string_view typed) {
-  return std::string(typed.substr(0, typed.find('=')));
-}
-
-// Why getopt refused the option typed: it is unknown (or only the start of a name), or it
-// was given a value that it does not take.
-std::string RefusalOf(std::string_view typed, bool missingValue) {
-  const std::string name = TypedName(typed);
-  if (missingValue) return "option " + name + " needs a value";
-  for (const option& known : LongOptions) {
-    if (known.name != nullptr && known.has_arg == no_argument &&
-        name == "--" + std::string(known.name) && name.size() < typed.size()) {
-      return "option " + name + " takes no value";
-    }
-  }
-  return "unknown option '" + name + "'";
-}
 
 }  // namespace
 
 int StartHost(int argc, char** argv) {
   Options options;
   std::vector<std::pair<char, std::string>> drives;
-  // '+': no reordering, so the element getopt looked at is the one before optind moved;
-  // ':': a missing value is told apart from an unknown option.
-  optind = 0;
-  opterr = 0;
-  while (true) {
-    const int at = optind == 0 ? 1 : optind;
-    int index = -1;
-    const int code = getopt_long(argc, argv, "+:", LongOptions.data(), &index);
-    if (code == -1) break;
-    const std::string_view typed = at < argc ? argv[at] : "";
-    if (code == '?' || code == ':') return Refuse(RefusalOf(typed, code == ':'));
-    // getopt takes any unambiguous start of a name; only whole names are options here.
-    if (TypedName(typed) != "--" + std::string(LongOptions[static_cast<size_t>(index)].name)) {
-      return Refuse(RefusalOf(typed, false));
-    }
-    const std::string value = optarg != nullptr ? optarg : "";
-    switch (code) {
+  const CommandLine line = ReadCommandLine(argc, argv, 1, Known);
+  for (const TakenOption& taken : line.options) {
+    const std::string& value = taken.value;
+    switch (taken.code) {
       case HelpOption:
         std::fputs(Usage.data(), stdout);
         return 0;
@@ -194,11 +161,10 @@ int StartHost(int argc, char** argv) {
         drives.emplace_back(letter, value.substr(2));
         break;
       }
-      default:
-        return Refuse(RefusalOf(typed, false));
     }
   }
-  if (optind < argc) return Refuse(std::string("unexpected argument '") + argv[optind] + "'");
+  if (!line.refusal.empty()) return Refuse(line.refusal);
+  if (!line.operands.empty()) return Refuse("unexpected argument '" + line.operands[0] + "'");
   if (!options.headless && (options.script || options.log)) {
     return Refuse(options.script ? "--script needs --headless" : "--log needs --headless");
   }
