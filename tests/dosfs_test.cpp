@@ -220,6 +220,62 @@ TEST_F(MixedFolderTest, PathsMatchEitherNameIgnoringCase) {
   for (const Case& c : cases) EXPECT_EQ(Where(folder, c.dosPath), c.where) << "path " << c.dosPath;
 }
 
+TEST_F(MixedFolderTest, DosNamesReplaceOnlyTheComponentsTypedAsHostNames) {
+  folder.Folder("drive/Sub/aa\xc3\xb1");
+  folder.File("drive/Sub/aa\xc3\xb1/a.txt", "x");
+  struct Case {
+    const char* dosPath;
+    std::optional<std::string> named;
+  };
+  const Case cases[] = {
+      {"my long essay.txt", "MYLONG~1.TXT"},
+      {"My Long Essay.TXT", "MYLONG~1.TXT"},
+      {"notes.txt", "NOTES~2.TXT"},
+      {"NOTES.TXT", "NOTES~1.TXT"},
+      {"notes~2.txt", "notes~2.txt"},
+      {"link.txt", "link.txt"},
+      {"sub\\aa\xc3\xb1\\a.txt", "sub\\AA~1\\a.txt"},
+      {"D:sub/./aa\xc3\xb1//..\\..\\my long essay.txt", "D:sub/./AA~1//..\\..\\MYLONG~1.TXT"},
+      {"\\Sub\\aa\xc3\xb1\\", "\\Sub\\AA~1\\"},
+      {"D:\\", "D:\\"},
+      {"..", ".."},
+      {"new.txt", std::nullopt},
+      {"sub\\new.txt", std::nullopt},
+      {"my long essay.txt\\x", std::nullopt},
+      {"broken", std::nullopt},
+      {"outside", std::nullopt},
+      {"Q:\\notes.txt", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DosNamesOf(c.dosPath), c.named) << "path " << c.dosPath;
+}
+
+TEST_F(MixedFolderTest, AHostPathHasOneAbsoluteDosPath) {
+  folder.Folder("drive/Sub/aa\xc3\xb1");
+  folder.File("drive/Sub/aa\xc3\xb1/a.txt", "x");
+  struct Case {
+    std::string hostPath;
+    std::optional<std::string> dosPath;
+  };
+  const Case cases[] = {
+      {folder.Path("drive/my long essay.txt"), "D:\\MYLONG~1.TXT"},
+      {folder.Path("drive/Sub/aa\xc3\xb1/a.txt"), "D:\\SUB\\AA~1\\A.TXT"},
+      {folder.Path("drive/Sub/../notes.txt"), "D:\\NOTES~2.TXT"},
+      {folder.Path("drive/link.txt"), "D:\\NOTES~2.TXT"},
+      {folder.Path("drive"), "D:\\"},
+      {folder.Path("drive/"), "D:\\"},
+      {folder.Path("drive/missing.txt"), std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DosPathOfHost(c.hostPath), c.dosPath) << c.hostPath;
+
+  // C: is the host root until it is mapped elsewhere; then the file lies on no drive.
+  const auto onC = DosPathOfHost(folder.Path("outside.txt"));
+  ASSERT_TRUE(onC);
+  EXPECT_TRUE(onC->starts_with("C:\\") && onC->ends_with("\\OUTSIDE.TXT")) << *onC;
+  ASSERT_TRUE(MapDrive('C', folder.Path("drive/Sub")));
+  EXPECT_EQ(DosPathOfHost(folder.Path("outside.txt")), std::nullopt);
+}
+
 TEST_F(MixedFolderTest, AnOrdinaryUserMeetsReadOnlyFilesAndUnreadableFolders) {
   // Open to nobody for deleting, so that only the read-only rule can refuse ro.txt.
   chmod(folder.Path("drive").c_str(), 0777);
@@ -270,6 +326,29 @@ TEST_F(DosFsTest, GeneratedNamesAreValidStableAndNeverCollide) {
   EXPECT_EQ(Where(folder, "LONGNA~1.TXT"), "+LONGNA~1.TXT");
   EXPECT_EQ(Where(folder, "LONGN~12.TXT"), "=long name 22.txt");
   EXPECT_EQ(Where(folder, "MYLONG~3.TXT"), "=my long essay.txt");
+}
+
+TEST_F(DosFsTest, CharactersDosRefusesBecomeUnderscoresOrAreDropped) {
+  struct Case {
+    const char* hostName;
+    const char* dosName;
+  };
+  const Case cases[] = {
+      {"ab+cd.txt", "AB_CD~1.TXT"},         {"comma,x.txt", "COMMA_~1.TXT"},
+      {"[brack].txt", "_BRACK~1.TXT"},      {"semi;eq=.t+t", "SEMI_E~1.T_T"},
+      {"a b.c.d.txt", "ABCD~1.TXT"},        {"..x y.txt", "XY~1.TXT"},
+      {"caf\xc3\xa9\x7f.txt", "CAF~1.TXT"}, {"\xc3\xa9\xc3\xa9", "_~1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hostName);
+    ResetDosFs();
+    const TempFolder own;
+    own.File(c.hostName, "x");
+    ASSERT_TRUE(MapDrive('E', own.Path()));
+    EXPECT_EQ(Joined(Search("E:*.*", HiddenAttr)), c.dosName);
+    EXPECT_EQ(Where(own, std::string("E:") + c.dosName), std::string("=") + c.hostName);
+    EXPECT_EQ(DosNamesOf(std::string("E:") + c.hostName), std::string("E:") + c.dosName);
+  }
 }
 
 TEST_F(DosFsTest, ANewCaseTwinLeavesTheOldNameAlone) {

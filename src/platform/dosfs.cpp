@@ -146,9 +146,10 @@ uint16_t FolderError(int hostErrno) {
   return hostErrno == EACCES || hostErrno == EPERM ? DosAccessDenied : DosPathNotFound;
 }
 
-// Generated names: the host name without leading dots, its base and extension (after the
-// last dot) cut to the characters DOS allows, and a ~N that no other entry of the folder has
-// as its 8.3 name or (ignoring case) as its host name.
+// Generated names follow the rule FAT tools use: the host name without leading dots, its
+// base and extension (after the last dot) with each of + , ; = [ ] made "_" and every other
+// character DOS refuses dropped (blanks, the other dots, bytes above 126), and a ~N that no
+// other entry of the folder has as its 8.3 name or (ignoring case) as its host name.
 std::string GeneratedName(FolderNames& names, std::string_view hostName,
                           const std::unordered_map<std::string, int>& hostShortNames) {
   const size_t start = hostName.find_first_not_of('.');
@@ -157,7 +158,12 @@ std::string GeneratedName(FolderNames& names, std::string_view hostName,
   const auto keep = [](std::string_view part, size_t most) {
     std::string kept;
     for (const char c : part) {
-      if (kept.size() < most && IsNameChar(c)) kept += Upper(c);
+      if (kept.size() == most) break;
+      if (IsNameChar(c)) {
+        kept += Upper(c);
+      } else if (std::string_view("+,;=[]").find(c) != std::string_view::npos) {
+        kept += '_';
+      }
     }
     return kept;
   };
@@ -283,6 +289,74 @@ const HostEntry* FindEntry(const std::vector<HostEntry>& entries, std::string_vi
   return exact ? exact : similar;
 }
 
+// The entry a path component names in a host folder; DosFileNotFound when there is none.
+std::optional<HostEntry> LookUp(const std::string& folder, std::string_view part, uint16_t& error) {
+  const auto entries = ListFolder(folder, error);
+  if (!entries) return std::nullopt;
+  const HostEntry* entry = FindEntry(*entries, part);
+  if (!entry) {
+    error = DosFileNotFound;
+    return std::nullopt;
+  }
+  return *entry;
+}
+
+// A broken link or one that leads out of the drive, which no path goes through.
+bool LeadsOut(const std::string& folder, const HostEntry& entry, int drive) {
+  const std::string path = JoinHost(folder, entry.hostName);
+  return IsLink(path, entry.type) && !RealInside(path, Drives[drive].root);
+}
+
+// The 8.3 name of the entry of a host folder that has exactly this host name.
+std::optional<std::string> DosNameOfHostEntry(const std::string& folder,
+                                              std::string_view hostName) {
+  uint16_t error = DosOk;
+  const auto entries = ListFolder(folder, error);
+  if (!entries) return std::nullopt;
+  const auto entry = std::find_if(entries->begin(), entries->end(), [hostName](const HostEntry& e) {
+    return e.hostName == hostName;
+  });
+  if (entry == entries->end()) return std::nullopt;
+  return entry->dosName;
+}
+
+// The folders below a drive's root down to a real host path inside it, each under its own
+// host name (a real path has no links in it); as far as the folders can be read.
+std::vector<Level> LevelsOfRealPath(int drive, std::string_view realPath, bool& whole) {
+  std::vector<Level> levels;
+  const std::string_view rest =
+      realPath.substr(std::min(realPath.size(), Drives[drive].root.size()));
+  whole = false;
+  size_t start = 0;
+  while (start < rest.size()) {
+    size_t end = rest.find('/', start);
+    if (end == std::string_view::npos) end = rest.size();
+    const std::string_view part = rest.substr(start, end - start);
+    start = end + 1;
+    if (part.empty()) continue;
+    const std::string& folder = levels.empty() ? Drives[drive].root : levels.back().hostPath;
+    auto dosName = DosNameOfHostEntry(folder, part);
+    if (!dosName) return levels;
+    levels.push_back({std::move(*dosName), JoinHost(folder, part)});
+  }
+  whole = true;
+  return levels;
+}
+
+// The drive whose folder is the longest leading part of a real host path (the earliest
+// letter among equals); -1 when none holds it.
+int DriveHolding(std::string_view realPath) {
+  int best = -1;
+  for (int drive = 0; drive < static_cast<int>(Drives.size()); ++drive) {
+    const std::string& root = Drives[drive].root;
+    if (!root.empty() && Inside(realPath, root) &&
+        (best < 0 || root.size() > Drives[best].root.size())) {
+      best = drive;
+    }
+  }
+  return best;
+}
+
 // A broken link, one that leads out of the drive, a FIFO, a socket or a device is a system
 // entry, so that a search never hands the program something that would block or harm it.
 EntryInfo Examine(const HostFd& open, const std::string& folder, const HostEntry& entry,
@@ -360,10 +434,8 @@ uint16_t EnterFolder(Place& place, std::string_view part) {
   }
   uint16_t error = DosOk;
   const std::string& folder = FolderOf(place);
-  const auto entries = ListFolder(folder, error);
-  if (!entries) return error;
-  const HostEntry* entry = FindEntry(*entries, part);
-  if (!entry) return DosPathNotFound;
+  const auto entry = LookUp(folder, part, error);
+  if (!entry) return error == DosFileNotFound ? uint16_t{DosPathNotFound} : error;
   std::string path = JoinHost(folder, entry->hostName);
   if (entry->type != DT_DIR) {
     if (entry->type != DT_LNK && entry->type != DT_UNKNOWN) return DosPathNotFound;
@@ -471,39 +543,60 @@ bool MapDrive(char letter, std::string_view hostDir) {
 void StartDosFs() {
   const std::unique_ptr<char, decltype(&std::free)> cwd(getcwd(nullptr, 0), std::free);
   const std::string here = cwd ? cwd.get() : "/";
-  int best = -1;
-  for (int drive = 0; drive < static_cast<int>(Drives.size()); ++drive) {
-    const std::string& root = Drives[drive].root;
-    if (!root.empty() && Inside(here, root) &&
-        (best < 0 || root.size() > Drives[best].root.size())) {
-      best = drive;
-    }
-  }
-  // With C: mapped elsewhere the host's directory may lie on no drive: then C:'s root.
+  const int best = DriveHolding(here);
+  // With C: mapped elsewhere the host's directory may lie on no drive: then C:'s root; a
+  // folder that cannot be listed ends the walk there.
   CurrentDrive = best < 0 ? DriveC : best;
-  Place place{CurrentDrive, {}};
-  if (best >= 0) {
-    const std::string_view rest = std::string_view(here).substr(Drives[best].root.size());
-    size_t start = 0;
-    // The host's current directory has no links in it, so each component is looked up
-    // under its own host name; a folder that cannot be listed ends the walk there.
-    while (start < rest.size()) {
-      size_t end = rest.find('/', start);
-      if (end == std::string_view::npos) end = rest.size();
-      const std::string_view part = rest.substr(start, end - start);
-      start = end + 1;
-      if (part.empty()) continue;
-      uint16_t error = DosOk;
-      const std::string& folder = FolderOf(place);
-      const auto entries = ListFolder(folder, error);
-      if (!entries) break;
-      const auto entry = std::find_if(entries->begin(), entries->end(),
-                                      [part](const HostEntry& e) { return e.hostName == part; });
-      if (entry == entries->end()) break;
-      place.levels.push_back({entry->dosName, JoinHost(folder, part)});
-    }
+  bool whole = false;
+  Drives[CurrentDrive].current =
+      best < 0 ? std::vector<Level>{} : LevelsOfRealPath(best, here, whole);
+}
+
+std::optional<std::string> DosPathOfHost(std::string_view hostPath) {
+  if (hostPath.empty() || hostPath.find('\0') != std::string_view::npos) return std::nullopt;
+  const std::unique_ptr<char, decltype(&std::free)> real(
+      realpath(std::string(hostPath).c_str(), nullptr), std::free);
+  if (!real) return std::nullopt;
+  const int drive = DriveHolding(real.get());
+  if (drive < 0) return std::nullopt;
+  bool whole = false;
+  const std::vector<Level> levels = LevelsOfRealPath(drive, real.get(), whole);
+  if (!whole) return std::nullopt;
+  std::string dosPath = std::string(1, static_cast<char>('A' + drive)) + ":\\";
+  for (size_t i = 0; i < levels.size(); ++i) {
+    if (i > 0) dosPath += '\\';
+    dosPath += levels[i].dosName;
   }
-  Drives[CurrentDrive].current = std::move(place.levels);
+  return dosPath;
+}
+
+std::optional<std::string> DosNamesOf(std::string_view dosPath) {
+  uint16_t error = DosOk;
+  const auto parsed = ParseDosPath(dosPath, error);
+  if (!parsed) return std::nullopt;
+  Place place = StartPlace(*parsed);
+  std::string named;
+  size_t copied = 0;
+  for (size_t i = 0; i < parsed->parts.size(); ++i) {
+    const std::string_view part = parsed->parts[i];
+    std::string dosName;
+    if (IsFolderItself(part) || i + 1 < parsed->parts.size()) {
+      if (EnterFolder(place, part) != DosOk) return std::nullopt;
+      if (IsFolderItself(part)) continue;
+      dosName = place.levels.back().dosName;
+    } else {
+      const auto entry = LookUp(FolderOf(place), part, error);
+      if (!entry || LeadsOut(FolderOf(place), *entry, place.drive)) return std::nullopt;
+      dosName = entry->dosName;
+    }
+    if (SameIgnoringCase(dosName, part)) continue;
+    const size_t at = static_cast<size_t>(part.data() - dosPath.data());
+    named.append(dosPath.substr(copied, at - copied));
+    named += dosName;
+    copied = at + part.size();
+  }
+  named.append(dosPath.substr(copied));
+  return named;
 }
 
 std::optional<HostPath> ResolveDosPath(std::string_view dosPath, uint16_t& error) {
@@ -517,16 +610,14 @@ std::optional<HostPath> ResolveDosPath(std::string_view dosPath, uint16_t& error
     return HostPath{FolderOf(*place), true};
   }
   const std::string& folder = FolderOf(*place);
-  const auto entries = ListFolder(folder, error);
-  if (!entries) return std::nullopt;
-  if (const HostEntry* entry = FindEntry(*entries, last)) {
-    std::string path = JoinHost(folder, entry->hostName);
-    if (IsLink(path, entry->type) && !RealInside(path, Drives[place->drive].root)) {
+  if (const auto entry = LookUp(folder, last, error)) {
+    if (LeadsOut(folder, *entry, place->drive)) {
       error = DosAccessDenied;
       return std::nullopt;
     }
-    return HostPath{std::move(path), true};
+    return HostPath{JoinHost(folder, entry->hostName), true};
   }
+  if (error != DosFileNotFound) return std::nullopt;
   if (!IsShortName(last)) {
     error = DosPathNotFound;
     return std::nullopt;
