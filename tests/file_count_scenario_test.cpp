@@ -295,4 +295,43 @@ TEST(FileCount, AStartUpFolderDeeperThan50CharactersKeepsItsReports) {
                          "Size : 3 bytes", "Char : 1"}));
 }
 
+// The pixels of the two shots that differ outside the rectangle (x1, y1)-(x2, y2).
+int ChangedOutside(const Shot& a, const Shot& b, int x1, int y1, int x2, int y2) {
+  int changed = 0;
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      const bool inside = x >= x1 && x <= x2 && y >= y1 && y <= y2;
+      changed += !inside && a.At(x, y) != b.At(x, y);
+    }
+  }
+  return changed;
+}
+
+TEST(FileCount, ADeepLocationIsCutInsideTheDialogAndLeavesNothingBehind) {
+  Scenario scenario;
+  const std::string deep = "/aaaaaaaa/bbbbbbbb/cccccccc/dddddddd/eeeeeeee";
+  std::filesystem::create_directories(scenario.Dir() + deep);
+  scenario.WriteFile(deep.substr(1) + "/NOTE.TXT", "xyz");
+  const std::string row =
+      "Location  : " + DosDir(scenario) + "\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE";
+  const std::string scriptPath = scenario.Dir() + "/.deep-script";
+  std::ofstream(scriptPath) << std::string(SkipSplash) +
+                                   "shot before\nkey alt+f\nwait 400\ntype NOTE.TXT\n"
+                                   "key enter\nshot report\nkey esc\nwait 300\nshot after\n"
+                                   "key alt+q\n";
+  const RunResult result =
+      RunQuillmark({"--headless", "--script", scriptPath, "--shots", scenario.ShotsDir()},
+                   scenario.Dir() + deep);
+  ASSERT_EQ(result.exitCode, 0) << result.errorText;
+  const Shot before = scenario.LoadShot("before");
+  const Shot report = scenario.LoadShot("report");
+  ASSERT_FALSE(before.Empty());
+  ASSERT_FALSE(report.Empty());
+  // 34 cells from x 180 end at x 451; the 35th would cross the sunken frame at 456.
+  EXPECT_EQ(WrongPixels(report, 170, 195, 455, 202, 7, {{180, 195, row.substr(0, 34), 0}}), 0);
+  EXPECT_EQ(ChangedOutside(report, before, 159, 79, 471, 411), 0)
+      << "nothing drawn outside the saved rectangle";
+  EXPECT_EQ(scenario.LoadShot("after").pixels, before.pixels) << "the desktop as it was";
+}
+
 }  // namespace
