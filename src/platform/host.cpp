@@ -27,9 +27,15 @@
 namespace {
 
 constexpr std::string_view Usage =
-    "usage: quillmark [options]\n"
+    "usage: quillmark [OPTION...]       the counter's screen\n"
+    "       quillmark count [--report] [--json] [--clock YYYY-MM-DDTHH:MM] [FILE...]\n"
+    "       quillmark report [--json] FILE.REP...\n"
+    "       quillmark reports [DIR]\n"
+    "       quillmark help SUBCOMMAND   what a subcommand does\n"
+    "\n"
+    "options of the screen:\n"
     "  --headless              no window and no sound device; a virtual clock\n"
-    "  --script FILE           the input script (headless only)\n"
+    "  --script FILE           the input script (headless only; - for standard input)\n"
     "  --shots DIR             the folder for the PNG files of 'shot' (default: .)\n"
     "  --log FILE              headless: one line per speaker event\n"
     "  --clock YYYY-MM-DDTHH:MM  the DOS date and time at start-up\n"
@@ -38,7 +44,12 @@ constexpr std::string_view Usage =
     "  --heap KB               the size of the saved-region arena (default 1024)\n"
     "  --scale N               the window's size, N times 640x480\n"
     "  --fullscreen            the window fills the screen\n"
-    "  --help, --version       this text, the version\n";
+    "  --help, --version       this text, the version\n"
+    "\n"
+    "exit codes of the screen: 0 after Alt+Q, a signal or the window closed; 1 the\n"
+    "graphics cannot start or the display was lost; 2 a bad option or script line; 124 a\n"
+    "script left the program running; 203 the saved-region heap ran out.\n"
+    "The subcommands: 0 done, 1 a file not counted or not a report, 2 a bad argument.\n";
 
 struct Options {
   bool headless = false;
@@ -69,6 +80,10 @@ bool SetClock(std::string_view text) {
 int Refuse(const std::string& why) {
   std::fprintf(stderr, "quillmark: %s\n", why.c_str());
   return 2;
+}
+
+int RefuseClock(std::string_view text) {
+  return Refuse("--clock " + std::string(text) + ": expected YYYY-MM-DDTHH:MM");
 }
 
 // A script is a few thousand lines; this bound stops a device or an endless pipe.
@@ -106,6 +121,10 @@ constexpr std::array<LongOption, 12> Known{{
 
 }  // namespace
 
+std::string_view HostUsage() {
+  return Usage;
+}
+
 int StartHost(int argc, char** argv) {
   Options options;
   std::vector<std::pair<char, std::string>> drives;
@@ -138,7 +157,7 @@ int StartHost(int argc, char** argv) {
         options.printer = value;
         break;
       case ClockOption:
-        if (!SetClock(value)) return Refuse("--clock " + value + ": expected YYYY-MM-DDTHH:MM");
+        if (!SetClock(value)) return RefuseClock(value);
         break;
       case HeapOption: {
         const auto kb = WholeNumber(value, 1, 1 << 20);
@@ -204,5 +223,15 @@ int StartHost(int argc, char** argv) {
   }
   InstallBackend(std::make_unique<HeadlessBackend>(std::move(commands), options.shots, log));
   EndOnSignals();
+  return -1;
+}
+
+int StartShellHost(const char* clockText) {
+  if (clockText != nullptr && !SetClock(clockText)) {
+    return RefuseClock(clockText);
+  }
+  ResetDosFs();
+  StartDosFs();
+  InstallBackend(std::make_unique<HeadlessBackend>(std::vector<ScriptCommand>{}, ".", nullptr));
   return -1;
 }

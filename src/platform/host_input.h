@@ -2,7 +2,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 
 // The bytes of a regular file, a pipe (FIFO), or standard input when path is "-". Nothing
@@ -10,3 +13,7 @@
 // says which, as a phrase to follow the path in a message ("is a folder").
 std::optional<std::string> ReadHostInput(const std::string& path, size_t limitBytes,
                                          std::string& why);
+
+// Hands standard input to take in large blocks until its end, or until take returns false;
+// false when it could not be read.
+bool ReadStandardInput(const std::function<bool(std::span<const uint8_t>)>& take);
