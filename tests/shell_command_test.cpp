@@ -71,6 +71,25 @@ TEST_F(ShellCount, JsonGivesOneObjectPerFileAndNoTotal) {
             "{\"name\":\"say \\\"hi\\\".txt\",\"size\":1,\"count\":1,\"figure\":0}\n");
 }
 
+TEST_F(ShellCount, JsonStaysJsonForANameThatIsNoUtf8) {
+  scenario_.WriteFile("caf\xc3\xa9.txt", "a");  // well-formed: kept as it is
+  scenario_.WriteFile("caf\xe9.txt", "a");      // Latin-1: no UTF-8
+  const CommandResult result = Count({"--json", "caf\xc3\xa9.txt", "caf\xe9.txt"});
+  EXPECT_EQ(result.exitCode, 0) << result.errorText;
+  EXPECT_EQ(result.output,
+            "{\"name\":\"caf\xc3\xa9.txt\",\"size\":1,\"count\":1,\"figure\":0}\n"
+            "{\"name\":\"caf\\ufffd.txt\",\"size\":1,\"count\":1,\"figure\":0}\n");
+}
+
+TEST_F(ShellCount, AReportThatCannotBeWrittenIsNamedAndTheEndIs1) {
+  scenario_.WriteFile("REPORT", "a file where the folder should be");
+  const CommandResult result = Count({"--report", "one.txt"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.output, "6 3 1 one.txt\n") << "the count itself is shown";
+  EXPECT_EQ(result.errorText, "quillmark: one.txt: the report ONE.REP cannot be written\n");
+  EXPECT_EQ(scenario_.ReadFile("REPORT"), "a file where the folder should be");
+}
+
 TEST_F(ShellCount, StandardInputIsCountedWithoutAFileOrForADash) {
   const std::string input = std::string("xy z\x1a") + "after";
   const CommandResult bare = Count({}, input);

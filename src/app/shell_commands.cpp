@@ -88,19 +88,53 @@ void Print(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
-// A JSON string of a text; host names are taken to be UTF-8 and pass through as they are.
+// The length of the well-formed UTF-8 sequence at the start of text, 0 when there is none.
+size_t Utf8Length(std::string_view text) {
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(0);
+  size_t length = 0;
+  unsigned char low = 0x80;  // the bounds of the second byte, narrower after some leads
+  unsigned char high = 0xbf;
+  if (lead >= 0xc2 && lead <= 0xdf) {
+    length = 2;
+  } else if (lead >= 0xe0 && lead <= 0xef) {
+    length = 3;
+    if (lead == 0xe0) low = 0xa0;   // no overlong forms
+    if (lead == 0xed) high = 0x9f;  // no surrogates
+  } else if (lead >= 0xf0 && lead <= 0xf4) {
+    length = 4;
+    if (lead == 0xf0) low = 0x90;
+    if (lead == 0xf4) high = 0x8f;  // nothing above U+10FFFF
+  }
+  if (length == 0 || text.size() < length || byte(1) < low || byte(1) > high) return 0;
+  for (size_t i = 2; i < length; ++i) {
+    if (byte(i) < 0x80 || byte(i) > 0xbf) return 0;
+  }
+  return length;
+}
+
+// A JSON string of a text. Host names are bytes: one that is not part of well-formed UTF-8
+// becomes U+FFFD, so that the output stays JSON.
 std::string JsonText(std::string_view text) {
   static constexpr char Hex[] = "0123456789abcdef";
   std::string json = "\"";
-  for (const char c : text) {
+  while (!text.empty()) {
+    const char c = text.front();
     const auto byte = static_cast<unsigned char>(c);
+    size_t taken = 1;
     if (c == '"' || c == '\\') {
       json += {'\\', c};
     } else if (byte < 32) {
       json += {'\\', 'u', '0', '0', Hex[byte >> 4], Hex[byte & 15]};
-    } else {
+    } else if (byte < 128) {
       json += c;
+    } else if (const size_t length = Utf8Length(text); length > 0) {
+      json += text.substr(0, length);
+      taken = length;
+    } else {
+      json += "\\ufffd";
     }
+    text.remove_prefix(taken);
   }
   return json + "\"";
 }
@@ -113,7 +147,8 @@ std::string Padded(std::string_view text, size_t width, bool right) {
 // ---- count
 
 struct Counted {
-  std::string name;  // as given; empty for standard input read without a name
+  std::string name;     // as given; empty for standard input read without a name
+  std::string dosPath;  // empty for standard input
   int64_t size = 0;
   int64_t count = 0;
   int64_t figure = 0;
@@ -121,7 +156,7 @@ struct Counted {
 
 // Counts one host file through the DOS layer as the screen counts the file it names, or
 // says why it cannot.
-std::optional<Counted> CountHostFile(const std::string& hostPath, bool writeReport) {
+std::optional<Counted> CountHostFile(const std::string& hostPath) {
   const auto dosPath = DosPathOfHost(hostPath);
   SearchRec search;
   if (!dosPath || FindFirst(*dosPath, DirectoryAttr | ArchiveAttr | HiddenAttr | SysFileAttr,
@@ -142,16 +177,24 @@ std::optional<Counted> CountHostFile(const std::string& hostPath, bool writeRepo
     Say(hostPath + ": cannot be read");
     return std::nullopt;
   }
-  Counted counted{hostPath, static_cast<int64_t>(search.found.size), CountNonBlank(*dosPath), 0};
+  Counted counted{hostPath, *dosPath, static_cast<int64_t>(search.found.size),
+                  CountNonBlank(*dosPath), 0};
   counted.figure = counted.count / BytesPerChar;
-  if (writeReport) {
-    SplitFileName(*dosPath);
-    const ReportTexts texts = MakeReportTexts(
-        GetDate(), GetTime(),
-        {FileBaseName, FileExt, FileDir, counted.size, counted.count, BytesPerChar});
-    WriteReportFile(texts);
-  }
   return counted;
+}
+
+// Writes the report of a counted file as the screen's count does; false, after saying so,
+// when it is not there afterwards (the screen gives such a report up without a word).
+bool WriteReportOf(const Counted& counted) {
+  SplitFileName(counted.dosPath);
+  const ReportTexts texts =
+      MakeReportTexts(GetDate(), GetTime(),
+                      {FileBaseName, FileExt, FileDir, counted.size, counted.count, BytesPerChar});
+  WriteReportFile(texts);
+  SearchRec written;
+  if (FindFirst(ReportDir.Str() + texts.ReportName, ArchiveAttr, written) == DosOk) return true;
+  Say(counted.name + ": the report " + texts.ReportName + " cannot be written");
+  return false;
 }
 
 // Standard input counted as a file is: its bytes above 32 before the first byte 26.
@@ -189,7 +232,7 @@ void UseReportFolderHere() {
 }
 
 void PrintCountColumns(const std::vector<Counted>& rows, bool withTotal) {
-  Counted total{"total", 0, 0, 0};
+  Counted total{"total", "", 0, 0, 0};
   for (const Counted& row : rows) {
     total.size += row.size;
     total.count += row.count;
@@ -252,12 +295,13 @@ int Count(int argc, char** argv) {
       counted = CountStandardInput();
       if (counted && named) counted->name = "-";
     } else {
-      counted = CountHostFile(file, report);
+      counted = CountHostFile(file);
     }
     if (!counted) {
       all = false;
       continue;
     }
+    if (report && !WriteReportOf(*counted)) all = false;
     if (json) PrintCountJson(*counted);
     rows.push_back(*counted);
   }
