@@ -222,7 +222,6 @@ int StartHost(int argc, char** argv) {
     std::setvbuf(log, nullptr, _IOLBF, 0);
   }
   InstallBackend(std::make_unique<HeadlessBackend>(std::move(commands), options.shots, log));
-  EndOnSignals();
   return -1;
 }
 
