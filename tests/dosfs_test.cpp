@@ -10,6 +10,7 @@
 #include <regex>
 #include <set>
 
+#include "platform/textfile.h"
 #include "temp_folder.h"
 
 namespace {
@@ -453,6 +454,47 @@ TEST_F(DosFsTest, StartUpTakesTheDriveAndDirectoryFromTheHost) {
   EXPECT_EQ(startWith({{'F', folder.Path("Home/Ann/Deep Folder")}}), "F:\\");
   EXPECT_EQ(startWith({{'C', folder.Path("Other")}}), "C:\\");
   ASSERT_EQ(chdir(hostBefore.get()), 0);
+}
+
+TEST_F(DosFsTest, AStartUpFolderThirtyLevelsDeepWorksAsAnyOther) {
+  std::string relative;
+  std::string expected = "D:";
+  for (int i = 10; i < 40; ++i) {
+    relative += (relative.empty() ? "level folder " : "/level folder ") + std::to_string(i);
+    expected += "\\LEVELF~1";
+  }
+  folder.Folder(relative);
+  ASSERT_GT(folder.Path(relative).size(), 279u);
+  const std::unique_ptr<char, decltype(&std::free)> hostBefore(getcwd(nullptr, 0), std::free);
+  ASSERT_EQ(chdir(folder.Path(relative).c_str()), 0);
+  ResetDosFs();
+  ASSERT_TRUE(MapDrive('D', folder.Path()));
+  StartDosFs();
+  ASSERT_EQ(chdir(hostBefore.get()), 0);
+
+  const std::string here = GetCurrentDir();
+  EXPECT_EQ(here, expected);
+  EXPECT_EQ(Where(folder, here + "\\A.REP"), "+" + relative + "/A.REP");
+  EXPECT_EQ(MakeDir(here + "\\REPORT"), DosOk);
+  for (const std::string& path :
+       {std::string("A.REP"), here + "\\B.REP", here + "\\REPORT\\C.REP"}) {
+    TextFile file;
+    Assign(file, path);
+    Rewrite(file);
+    Write(file, "deep");
+    Close(file);
+    EXPECT_EQ(IOResult(file), DosOk) << path;
+  }
+  EXPECT_EQ(folder.Read(relative + "/A.REP"), "deep");
+  EXPECT_EQ(folder.Read(relative + "/REPORT/C.REP"), "deep");
+  EXPECT_EQ(Where(folder, here + "\\REPORT\\C.REP"), "=" + relative + "/REPORT/C.REP");
+  EXPECT_EQ(Joined(Search(here + "\\*.*", DirectoryAttr)), ".,..,A.REP,B.REP,REPORT");
+  EXPECT_EQ(Joined(Search("REPORT\\*.REP", ArchiveAttr)), "C.REP");
+  EXPECT_EQ(DosPathOfHost(folder.Path(relative + "/B.REP")), here + "\\B.REP");
+  EXPECT_EQ(ChangeDir(here + "\\REPORT"), DosOk);
+  EXPECT_EQ(GetCurrentDir(), here + "\\REPORT");
+  EXPECT_EQ(ChangeDir("..\\.."), DosOk);
+  EXPECT_EQ(GetCurrentDir(), expected.substr(0, expected.size() - 9));
 }
 
 TEST_F(DosFsTest, MakeDirCreatesUpperCaseFoldersAndNeverDoublesOne) {

@@ -353,6 +353,10 @@ INSTANTIATE_TEST_SUITE_P(
                     RefreshCase{"DriveRootJoinsWithOneBackslash", "ddrive/", "D:\\a.txt",
                                 "Loc  : D:", true, true},
                     RefreshCase{"CountedFileGone", "", "a.txt", nullptr, false, false},
+                    // A folder reached by its host name is stored as its 8.3 name, in
+                    // printable characters that Refresh reads back as they were written.
+                    RefreshCase{"NonAsciiFolder", "aa\xc3\xb1/", "aa\xc3\xb1\\a.txt", "Loc  : AA~1",
+                                true, true},
                     // The row shows 23 characters of the location; Refresh counts the file
                     // that the whole stored line names, not one where the row leads.
                     RefreshCase{"LocationCutShort", "sub45678/sub45678/sub45678/",

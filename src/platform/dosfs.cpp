@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,8 +18,10 @@
 
 namespace {
 
-// The longest string the program holds; a 300-character mask is refused, not cut.
-constexpr size_t MaxDosPathChars = 255;
+// As long as the host allows: a path of PATH_MAX with its NUL, a component of NAME_MAX; a
+// longer one is refused, never cut.
+constexpr size_t MaxDosPathChars = PATH_MAX - 1;
+constexpr size_t MaxComponentChars = NAME_MAX;
 constexpr int DriveC = 2;
 
 // One folder on the way down from a drive's root: its 8.3 name and its real host path.
@@ -409,6 +412,10 @@ std::optional<DosPathParts> ParseDosPath(std::string_view path, uint16_t& error)
   size_t start = 0;
   for (size_t i = 0; i <= path.size(); ++i) {
     if (i < path.size() && !IsSeparator(path[i])) continue;
+    if (i - start > MaxComponentChars) {
+      error = DosPathNotFound;
+      return std::nullopt;
+    }
     if (i > start) parsed.parts.push_back(path.substr(start, i - start));
     start = i + 1;
   }

@@ -13,7 +13,9 @@
 // link counts as its target while the target lies inside the drive's folder; a broken link
 // or one that leads out of the drive is a system entry that no path goes through.
 // Every call that can fail returns a DOS error code, 0 on success; a malformed path (a NUL
-// byte, more than 255 characters, a new name that DOS could not hold) is DosPathNotFound.
+// byte, a new name that DOS could not hold, more than the host allows: a component over
+// NAME_MAX or a path over PATH_MAX bytes) is DosPathNotFound. A path has no shorter limit of
+// its own: a folder deep below the root has a DOS path as long as the host's allows.
 #pragma once
 
 #include <cstdint>

@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -160,6 +161,12 @@ void SplitFileName(std::string_view name) {
 void CountAndReport() {
   if (SelectedFile == " ") return;
   if (!CheckFile(SelectedFile)) return;
+  // A part reached by a host name is given as its 8.3 name, as the listing shows it, so that
+  // the report can be stored under its name and names its file in printable characters;
+  // parts typed as DOS names stay as they were typed.
+  if (const std::optional<std::string> dosNames = DosNamesOf(SelectedFile)) {
+    SelectedFile = *dosNames;
+  }
   NonBlankCount = CountNonBlank(SelectedFile);
   const DosDate date = GetDate();
   const DosTime time = GetTime();
