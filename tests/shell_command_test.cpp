@@ -241,26 +241,28 @@ INSTANTIATE_TEST_SUITE_P(
                     NotAReport{"CutLine", Without(GoldenReport(), 46 + 46 + 3, 1)}),
     [](const testing::TestParamInfo<NotAReport>& param) { return param.param.name; });
 
-// Writes the file and counts it as the screen does: typed in the file-name dialog.
-std::string ScreenReport(const Scenario& scenario, const std::string& name,
-                         const std::string& clock) {
-  const RunResult run = scenario.Run(std::string(SkipSplash) + "key alt+f\nwait 400\ntype " + name +
-                                         "\nkey enter\nwait 100\nkey esc\nwait 300\nkey alt+q\n",
-                                     {"--clock", clock});
+// Counts the file as the screen does, typed in the file-name dialog, and gives the report.
+std::string ScreenReport(const Scenario& scenario, const std::string& typed,
+                         const std::string& reportName, const std::string& clock) {
+  const RunResult run =
+      scenario.Run(std::string(SkipSplash) + "key alt+f\nwait 400\ntype " + typed +
+                       "\nkey enter\nwait 100\nkey esc\nwait 300\n" + "key alt+q\n",
+                   {"--clock", clock});
   EXPECT_EQ(run.exitCode, 0) << run.errorText;
-  return scenario.ReadFile("REPORT/" + name.substr(0, name.find('.')) + ".REP");
+  return scenario.ReadFile("REPORT/" + reportName);
 }
 
 TEST(ShellReport, TheScreensOwnReportIsReadBack) {
   Scenario scenario;
   scenario.WriteFile("A.TXT", "one two three\r\n");
-  const std::string stored = ScreenReport(scenario, "A.TXT", "2026-12-24T09:05");
+  const std::string stored = ScreenReport(scenario, "A.TXT", "A.REP", "2026-12-24T09:05");
   ASSERT_FALSE(stored.empty());
   const CommandResult result = RunCommand({"report", "REPORT/A.REP"}, scenario.Dir());
   EXPECT_EQ(result.exitCode, 0) << result.errorText;
-  const std::string location = "C:" + scenario.Dir();
-  std::string dosLocation;
-  for (const char c : location) dosLocation += c == '/' ? '\\' : static_cast<char>(toupper(c));
+  std::string dosLocation = "C:";
+  for (const char c : scenario.Dir()) {
+    dosLocation += c == '/' ? '\\' : static_cast<char>(toupper(c));
+  }
   EXPECT_EQ(result.output,
             "                                   qUiLLmArK\n"
             "                                   ~~~~~~~~~\n"
@@ -274,20 +276,40 @@ TEST(ShellReport, TheScreensOwnReportIsReadBack) {
                 "Char : 5\n");
 }
 
-TEST(ShellReport, CountReportWritesTheScreensReportByteForByte) {
-  Scenario scenario;
-  scenario.WriteFile("A.TXT", "one two three\r\n");
-  scenario.WriteFile("B.TXT", std::string(100, 'b') + "\x1a" + "rest");
-  for (const std::string name : {"A.TXT", "B.TXT"}) {
-    const std::string screen = ScreenReport(scenario, name, "2026-12-24T09:05");
-    ASSERT_FALSE(screen.empty()) << name;
-    std::filesystem::remove_all(scenario.Dir() + "/REPORT");
-    const CommandResult count =
-        RunCommand({"count", "--report", "--clock", "2026-12-24T09:05", name}, scenario.Dir());
-    EXPECT_EQ(count.exitCode, 0) << count.errorText;
-    EXPECT_EQ(scenario.ReadFile("REPORT/" + name.substr(0, 1) + ".REP"), screen) << name;
-  }
+struct SameReport {
+  std::string name;
+  std::string file;  // the host file, also what is typed on the screen
+  std::string bytes;
+  std::string reportName;  // in REPORT
+};
+
+void PrintTo(const SameReport& c, std::ostream* out) {
+  *out << c.name;
 }
+
+class ShellSameReport : public testing::TestWithParam<SameReport> {};
+
+TEST_P(ShellSameReport, CountReportWritesTheScreensReportByteForByte) {
+  const SameReport& c = GetParam();
+  Scenario scenario;
+  scenario.WriteFile(c.file, c.bytes);
+  const std::string screen = ScreenReport(scenario, c.file, c.reportName, "2026-12-24T09:05");
+  ASSERT_FALSE(screen.empty());
+  std::filesystem::remove_all(scenario.Dir() + "/REPORT");
+  const CommandResult count =
+      RunCommand({"count", "--report", "--clock", "2026-12-24T09:05", c.file}, scenario.Dir());
+  EXPECT_EQ(count.exitCode, 0) << count.errorText;
+  EXPECT_EQ(scenario.ReadFile("REPORT/" + c.reportName), screen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shell, ShellSameReport,
+    testing::Values(SameReport{"Text", "A.TXT", "one two three\r\n", "A.REP"},
+                    SameReport{"EndOfFileInTheMiddle", "B.TXT",
+                               std::string(100, 'b') + "\x1a" + "rest", "B.REP"},
+                    SameReport{"NoExtension", "NOTES", "x y", "NOTES.REP"},
+                    SameReport{"HostLongName", "my long essay.txt", "abc", "MYLONG~1.REP"}),
+    [](const testing::TestParamInfo<SameReport>& param) { return param.param.name; });
 
 TEST(ShellReport, CountReportNamesAHostLongNameByItsShortName) {
   Scenario scenario;
