@@ -15,14 +15,6 @@ constexpr char AsciiLower(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-constexpr bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
-  }
-  return true;
-}
-
 // The whole text as a decimal number from low to high (a leading '-' allowed, no '+', no
 // blanks); nothing for anything else.
 inline std::optional<long long> WholeNumber(std::string_view text, long long low, long long high) {
