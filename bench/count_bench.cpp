@@ -1,11 +1,17 @@
-// The character count against `cat FILE > /dev/null` on 1 GiB files in the page cache.
+// The character count against `cat FILE > /dev/null` on 1 GiB files, and its peak memory.
 //
 // Three files are made in a fresh folder under /tmp: text with bytes 128 to 255 mixed in,
-// random bytes without 26, and random bytes with a 26 half-way. Each is read once to warm
-// the page cache, then counted mapped and read in blocks, and copied by cat, best of five
-// runs each. The count should be at least as fast as cat on the first two files and take
-// about half the time on the third. The files are removed at the end.
+// random bytes without 26, and random bytes with a 26 half-way. Each is read once to warm the
+// page cache, then, run after run, counted (as the program counts, mapped with one thread,
+// and read in blocks) and copied by cat; the medians are compared. The random file is then
+// counted and copied cold, its pages dropped from the page cache before each run. Last, a
+// count of a 5 GiB file runs in a process of its own, whose peak resident size is taken. The
+// files are removed at the end. Each target is printed as a "result" line for bench/run.
+#include <fcntl.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,19 +19,21 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/host.h"
-#include "reports/count.h"
+#include "reports/nonblank_count.h"
+
+extern char** environ;
 
 namespace {
 
 constexpr size_t FileBytes = size_t{1} << 30;
+constexpr uint64_t LargeFileBytes = uint64_t{5} << 30;
 constexpr size_t PieceBytes = size_t{16} << 20;
-constexpr int Runs = 5;
+constexpr int Runs = 7;
 
 // xorshift64*: fast and good enough for filler bytes.
 struct Filler {
@@ -68,46 +76,99 @@ std::string RandomPiece(Filler& filler) {
   return piece;
 }
 
-void MakeFile(const std::string& path, const std::function<std::string()>& piece,
+// Written through to the disk, so that its pages can be dropped from the page cache.
+bool MakeFile(const std::string& path, const std::function<std::string()>& piece,
               bool byte26HalfWay) {
-  std::ofstream out(path, std::ios::binary);
-  for (size_t written = 0; written < FileBytes; written += PieceBytes) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) return false;
+  bool written = true;
+  for (size_t at = 0; written && at < FileBytes; at += PieceBytes) {
     std::string bytes = piece();
-    if (byte26HalfWay && written == FileBytes / 2) bytes[0] = 26;
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (byte26HalfWay && at == FileBytes / 2) bytes[0] = 26;
+    written = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
   }
+  written = written && fdatasync(fd) == 0;
+  close(fd);
+  return written;
 }
 
-double BestSeconds(const std::function<void()>& run) {
-  double best = 1e9;
-  for (int i = 0; i < Runs; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    run();
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    best = std::min(best, took.count());
-  }
-  return best;
+void DropFromPageCache(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0) return;
+  posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  close(fd);
+}
+
+double SecondsOf(const std::function<void()>& run) {
+  const auto start = std::chrono::steady_clock::now();
+  run();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 int Cat(const std::string& path) {
   return std::system(("cat '" + path + "' > /dev/null").c_str());
 }
 
+int Failures = 0;
+
+// One line for bench/run's table: what is measured, the target, the figure, and whether it
+// was met.
+void Result(const char* what, const char* target, double measured, bool met) {
+  std::printf("result\tcount: %s\t%s\t%.2f\t%s\n", what, target, measured, met ? "met" : "MISSED");
+  if (!met) ++Failures;
+}
+
+bool StartOnDriveB(const std::string& folder, const char* program) {
+  std::string drive = "B=" + folder;
+  std::string name = program;
+  std::string headless = "--headless";
+  std::string driveOption = "--drive";
+  std::vector<char*> argv{name.data(), headless.data(), driveOption.data(), drive.data()};
+  return StartHost(static_cast<int>(argv.size()), argv.data()) == -1;
+}
+
+// The peak resident size, in MiB, of a process of this program that counts one file.
+double PeakMibOfCount(const std::string& folder, const std::string& name) {
+  std::string self = "/proc/self/exe";
+  std::string mode = "--count-alone";
+  std::string folderArg = folder;
+  std::string nameArg = name;
+  std::vector<char*> argv{self.data(), mode.data(), folderArg.data(), nameArg.data(), nullptr};
+  std::fflush(stdout);
+  pid_t child = 0;
+  if (posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  int status = 0;
+  rusage usage{};
+  if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    return -1;
+  }
+  return static_cast<double>(usage.ru_maxrss) / 1024;  // ru_maxrss is in KiB
+}
+
+int CountAlone(const std::string& folder, const std::string& name) {
+  if (!StartOnDriveB(folder, "count_bench")) return 1;
+  std::printf("  %s counted alone: %lld\n", name.c_str(),
+              static_cast<long long>(CountNonBlank("B:\\" + name)));
+  return 0;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--count-alone") return CountAlone(argv[2], argv[3]);
   char pattern[] = "/tmp/qm-count-bench-XXXXXX";
   if (mkdtemp(pattern) == nullptr) {
     std::perror("mkdtemp");
     return 1;
   }
   const std::string folder = pattern;
-  std::string drive = "B=" + folder;
-  std::string program = "count_bench";
-  std::string headless = "--headless";
-  std::string driveOption = "--drive";
-  std::vector<char*> argv{program.data(), headless.data(), driveOption.data(), drive.data()};
-  if (StartHost(static_cast<int>(argv.size()), argv.data()) != -1) return 1;
+  if (!StartOnDriveB(folder, "count_bench")) return 1;
 
   struct Case {
     const char* label;
@@ -121,41 +182,86 @@ int main() {
       {"random bytes, 26 half-way", "HALF.DAT", true, true},
   };
   Filler filler;
-  std::printf("%-27s %11s %19s %19s %19s %7s\n", "file (1 GiB, page cache)", "count",
-              "count, mapped", "count, 1 MiB reads", "cat > /dev/null", "vs cat");
-  int failures = 0;
+  std::printf("medians of %d runs, 1 GiB files from the page cache\n", Runs);
+  std::printf("%-27s %11s %9s %9s %9s %9s %8s\n", "file", "count", "count ms", "1 thread",
+              "reads", "cat ms", "vs cat");
   double randomSeconds = 0;
   for (const Case& c : cases) {
     const std::string path = folder + "/" + c.name;
-    MakeFile(
-        path, [&] { return c.random ? RandomPiece(filler) : TextPiece(filler); }, c.byte26HalfWay);
-    if (Cat(path) != 0) ++failures;  // warms the page cache
+    if (!MakeFile(path, [&] { return c.random ? RandomPiece(filler) : TextPiece(filler); },
+                  c.byte26HalfWay)) {
+      std::printf("cannot write %s\n", path.c_str());
+      std::filesystem::remove_all(folder);
+      return 1;
+    }
+    if (Cat(path) != 0) ++Failures;  // warms the page cache
     const std::string dosPath = std::string("B:\\") + c.name;
+    std::vector<double> counted;
+    std::vector<double> oneThread;
+    std::vector<double> reads;
+    std::vector<double> cats;
     int64_t count = 0;
-    const double mapped = BestSeconds([&] { count = CountNonBlank(dosPath); });
-    int64_t blockCount = 0;
-    const double blocks =
-        BestSeconds([&] { blockCount = CountNonBlank(dosPath, BlockMethod::ReadOnly); });
-    const double cat = BestSeconds([&] { Cat(path); });
-    const auto rate = [](double seconds) {
-      return static_cast<double>(FileBytes) / static_cast<double>(1 << 30) / seconds;
-    };
-    std::printf(
-        "%-27s %11lld %5.0f ms %5.2f GiB/s %5.0f ms %5.2f GiB/s %5.0f ms %5.2f GiB/s %6.2fx\n",
-        c.label, static_cast<long long>(count), mapped * 1000, rate(mapped), blocks * 1000,
-        rate(blocks), cat * 1000, rate(cat), cat / mapped);
-    if (c.random && !c.byte26HalfWay) randomSeconds = mapped;
+    int64_t oneThreadCount = 0;
+    int64_t readCount = 0;
+    for (int run = 0; run < Runs; ++run) {
+      counted.push_back(SecondsOf([&] { count = CountNonBlank(dosPath); }));
+      oneThread.push_back(
+          SecondsOf([&] { oneThreadCount = CountNonBlank(dosPath, BlockMethod::MapOneThread); }));
+      reads.push_back(SecondsOf([&] { readCount = CountNonBlank(dosPath, BlockMethod::ReadOnly); }));
+      cats.push_back(SecondsOf([&] { Cat(path); }));
+    }
+    const double mapped = Median(counted);
+    const double one = Median(oneThread);
+    const double read = Median(reads);
+    const double cat = Median(cats);
+    std::printf("%-27s %11lld %9.1f %9.1f %9.1f %9.1f %7.2fx\n", c.label,
+                static_cast<long long>(count), mapped * 1000, one * 1000, read * 1000, cat * 1000,
+                cat / mapped);
+    if (oneThreadCount != count || readCount != count) {
+      std::printf("  the counts differ: one thread %lld, reads %lld\n",
+                  static_cast<long long>(oneThreadCount), static_cast<long long>(readCount));
+      ++Failures;
+    }
     if (c.byte26HalfWay) {
-      std::printf("  stops at the 26: %.2f of the time of the whole random file\n",
-                  mapped / randomSeconds);
+      Result("26 half-way, time of the whole file's", "<= 0.55", mapped / randomSeconds,
+             mapped / randomSeconds <= 0.55);
+      std::filesystem::remove(path);
+      continue;
     }
-    if (blockCount != count) {
-      std::printf("  the block count %lld differs from the mapped count\n",
-                  static_cast<long long>(blockCount));
-      ++failures;
-    }
-    std::filesystem::remove(path);
+    if (c.random) randomSeconds = mapped;
+    const std::string rate = std::string(c.random ? "random" : "text") + ", warm, times cat's rate";
+    Result(rate.c_str(), ">= 1.50", cat / mapped, cat / mapped >= 1.5);
+    const std::string fallback =
+        std::string(c.random ? "random" : "text") + ", reads, time of one mapped thread's";
+    Result(fallback.c_str(), "<= 1.30", read / one, read / one <= 1.3);
+    if (!c.random) std::filesystem::remove(path);
   }
+
+  const std::string randomPath = folder + "/RANDOM.DAT";
+  std::vector<double> coldCounts;
+  std::vector<double> coldCats;
+  for (int run = 0; run < Runs; ++run) {
+    DropFromPageCache(randomPath);
+    coldCounts.push_back(SecondsOf([&] { CountNonBlank("B:\\RANDOM.DAT"); }));
+    DropFromPageCache(randomPath);
+    coldCats.push_back(SecondsOf([&] { Cat(randomPath); }));
+  }
+  DropFromPageCache(randomPath);
+  std::printf("random bytes, cold: count %.1f ms, cat %.1f ms\n", Median(coldCounts) * 1000,
+              Median(coldCats) * 1000);
+  Result("random, cold, time of cat's", "<= 1.00", Median(coldCounts) / Median(coldCats),
+         Median(coldCounts) <= Median(coldCats));
+  std::filesystem::remove(randomPath);
+
+  // Sparse: its pages are made in the page cache as they are read, and take no disk.
+  const std::string largePath = folder + "/LARGE.DAT";
+  const int large = open(largePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const bool made = large >= 0 && ftruncate(large, static_cast<off_t>(LargeFileBytes)) == 0;
+  if (large >= 0) close(large);
+  const double peakMib = made ? PeakMibOfCount(folder, "LARGE.DAT") : -1;
+  DropFromPageCache(largePath);
+  std::printf("5 GiB file: peak resident size of the count %.1f MiB\n", peakMib);
+  Result("5 GiB file, peak resident MiB", "<= 256", peakMib, peakMib > 0 && peakMib <= 256);
   std::filesystem::remove_all(folder);
-  return failures == 0 ? 0 : 1;
+  return Failures == 0 ? 0 : 1;
 }

@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -12,9 +11,9 @@
 #include "platform/clock.h"
 #include "platform/dosfs.h"
 #include "platform/host.h"
-#include "platform/host_input.h"
 #include "platform/textfile.h"
 #include "reports/count.h"
+#include "reports/nonblank_count.h"
 #include "reports/report_file.h"
 #include "toolkit/program_state.h"
 
@@ -81,26 +80,13 @@ bool WriteReportOf(const Counted& counted) {
   return false;
 }
 
-// Standard input counted as a file is: its bytes above 32 before the first byte 26.
 std::optional<Counted> CountStandardInput() {
-  Counted counted;
-  bool ended = false;
-  const bool read = ReadStandardInput([&](std::span<const uint8_t> bytes) {
-    counted.size += static_cast<int64_t>(bytes.size());
-    if (ended) return true;
-    for (const uint8_t byte : bytes) {
-      if (byte == 26) {
-        ended = true;
-        break;
-      }
-      counted.count += byte > 32 ? 1 : 0;
-    }
-    return true;
-  });
-  if (!read) {
+  const InputCount input = CountNonBlankInput();
+  if (!input.ok) {
     Say("standard input cannot be read");
     return std::nullopt;
   }
+  Counted counted{"", "", static_cast<int64_t>(input.bytes), input.nonBlank, 0};
   counted.figure = counted.count / BytesPerChar;
   return counted;
 }

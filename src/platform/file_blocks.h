@@ -1,29 +1,65 @@
 // Fast whole-file reading for the count: the bytes of the file a DOS path names are handed
-// to the caller in order, in large spans, until the file ends or the caller stops.
+// to the caller in order, in large spans, until the file ends or the caller stops, and the
+// bytes of standard input to its end.
 //
-// A regular file is memory-mapped and read ahead sequentially; one that cannot be mapped (a
-// /proc file, a file system without mapping) is read in 1 MiB blocks, with the same bytes.
-// Opening never blocks, and anything but a regular file (a folder, a FIFO, a device) gives no
-// bytes, so a name that is swapped for a FIFO after it was checked cannot hang the program.
-// A file that is missing or cannot be opened gives no bytes; one that fails part-way gives
-// the bytes read before the failure. A mapped file that another program cuts short while it
-// is read ends the reading where its bytes are found gone, in the middle of a span: take is
-// then left without returning, so it must hold nothing that needs destroying while it reads
-// the bytes, and what it gathered from that span is incomplete.
+// A regular file is memory-mapped a window at a time and read ahead sequentially; each
+// window is unmapped when it is done, so the memory a reading needs does not grow with the
+// file. One that cannot be mapped (a /proc file, a file system without mapping) is read in
+// blocks, with the same bytes. Opening never blocks, and anything but a regular file (a
+// folder, a FIFO, a device) gives no bytes, so a name that is swapped for a FIFO after it was
+// checked cannot hang the program. A file that is missing or cannot be opened gives no
+// bytes; one that fails part-way gives the bytes read before the failure. The file's size
+// when it is opened is what is read: bytes appended later are not. A mapped file that
+// another program cuts short while it is read ends the reading where its bytes are found
+// gone, in the middle of a span: the caller's code is then left without returning, so it
+// must hold nothing that needs destroying while it reads the bytes, and what it gathered
+// from that span is incomplete.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <span>
 #include <string_view>
 
-// ReadOnly skips the mapping, so that both ways can be compared.
-enum class BlockMethod { MapWhenPossible, ReadOnly };
+// MapOneThread and ReadOnly are the slower ways, so that they can be compared.
+enum class BlockMethod { MapWhenPossible, MapOneThread, ReadOnly };
+
+// The stretch of a file that is mapped at once, and the piece a thread takes at a time.
+constexpr size_t FileWindowBytes = size_t{64} << 20;
+constexpr size_t FilePieceBytes = size_t{1} << 20;
 
 // take returns false to stop before the end of the file.
 using BlockSink = std::function<bool(std::span<const uint8_t> bytes)>;
 
 // False when a mapped file was cut short under the reading; true otherwise, however few
-// bytes there were.
+// bytes there were. The spans are FilePieceBytes long but for the last; MapOneThread and
+// MapWhenPossible are the same here.
 bool ReadFileBlocks(std::string_view dosPath, const BlockSink& take,
                     BlockMethod method = BlockMethod::MapWhenPossible);
+
+// What a scan makes of one piece of a file: a figure, and whether the reading ends with
+// this piece.
+struct PieceTally {
+  int64_t value = 0;
+  bool last = false;
+};
+// Runs on several threads at once, on pieces in any order, so it may only compute.
+using PieceScan = PieceTally (*)(std::span<const uint8_t> piece);
+
+struct ScanTotal {
+  int64_t total = 0;
+  bool whole = true;  // false when a mapped file was cut short before the last piece
+};
+
+// The values of the file's pieces added in file order, up to and including the first piece
+// that is last, as if one reader went through them. With MapWhenPossible, a window whose
+// pages are all in the page cache is shared out in FilePieceBytes pieces to a few threads;
+// a window that must come from the disk is read by one thread, in order, which the disk's
+// read-ahead serves best.
+ScanTotal ScanFilePieces(std::string_view dosPath, PieceScan scan,
+                         BlockMethod method = BlockMethod::MapWhenPossible);
+
+// Standard input read to its end in blocks, in order; false when a read failed (take has
+// then had the bytes before the failure) or take stopped.
+bool ReadStandardInput(const BlockSink& take);

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <vector>
 
 #include "platform/host_fd.h"
 
@@ -68,15 +67,3 @@ std::optional<std::string> ReadHostInput(const std::string& path, size_t limitBy
   }
 }
 
-bool ReadStandardInput(const std::function<bool(std::span<const uint8_t>)>& take) {
-  std::vector<uint8_t> block(1 << 20);
-  while (true) {
-    const ssize_t got = read(STDIN_FILENO, block.data(), block.size());
-    if (got == 0) return true;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (!take(std::span<const uint8_t>(block.data(), static_cast<size_t>(got)))) return true;
-  }
-}

@@ -2,10 +2,7 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
-#include <functional>
 #include <optional>
-#include <span>
 #include <string>
 
 // The bytes of a regular file, a pipe (FIFO), or standard input when path is "-". Nothing
@@ -14,6 +11,3 @@
 std::optional<std::string> ReadHostInput(const std::string& path, size_t limitBytes,
                                          std::string& why);
 
-// Hands standard input to take in large blocks until its end, or until take returns false;
-// false when it could not be read.
-bool ReadStandardInput(const std::function<bool(std::span<const uint8_t>)>& take);

@@ -1,20 +1,17 @@
 #include "reports/count.h"
 
-#include <algorithm>
 #include <array>
 #include <cctype>
-#include <cstring>
 #include <optional>
-#include <span>
 #include <string>
 
 #include "platform/clock.h"
 #include "platform/dosfs.h"
-#include "platform/file_blocks.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/keys.h"
 #include "reports/file_check.h"
+#include "reports/nonblank_count.h"
 #include "reports/printing.h"
 #include "reports/report_file.h"
 #include "toolkit/kit.h"
@@ -22,38 +19,13 @@
 
 namespace {
 
-constexpr uint8_t EndOfFileByte = 26;
 constexpr uint8_t AltPScan = AltScan('p');
 constexpr uint32_t ButtonPressMs = 100;
-constexpr size_t CachedPieceBytes = size_t{128} << 10;
 // The rows keep to the inside of the sunken frame, well within the saved rectangle: a deep
 // location would otherwise run past the panel and stay on the screen after it has gone.
 constexpr int ReportRowX = 180;
 constexpr int ReportRowClipX = 455;
 constexpr int CellWidth = 8;
-
-// Byte-wide counters, one for each position modulo 32: two vector registers whose additions
-// run side by side. Each takes at most 255 before it is emptied into the total.
-constexpr size_t Lanes = 32;
-constexpr size_t RoundsPerEmptying = 255;
-
-int64_t CountAbove32(std::span<const uint8_t> bytes) {
-  const uint8_t* p = bytes.data();
-  const size_t n = bytes.size();
-  int64_t total = 0;
-  size_t i = 0;
-  while (n - i >= Lanes) {
-    std::array<uint8_t, Lanes> lanes{};
-    const size_t rounds = std::min((n - i) / Lanes, RoundsPerEmptying);
-    for (size_t round = 0; round < rounds; ++round, i += Lanes) {
-      for (size_t k = 0; k < Lanes; ++k)
-        lanes[k] = static_cast<uint8_t>(lanes[k] + (p[i + k] > 32));
-    }
-    for (const uint8_t lane : lanes) total += lane;
-  }
-  for (; i < n; ++i) total += p[i] > 32;
-  return total;
-}
 
 struct DialogButton {
   std::string_view caption;
@@ -119,32 +91,6 @@ void RunReportDialog(const ReportTexts& texts) {
 }
 
 }  // namespace
-
-int64_t CountNonBlank(std::string_view dosPath, BlockMethod method) {
-  int64_t count = 0;
-  const bool whole = ReadFileBlocks(
-      dosPath,
-      [&count](std::span<const uint8_t> bytes) {
-        // Each piece is looked at twice, for the 26 and for the count: small enough to stay
-        // in the core's cache between the two.
-        for (size_t offset = 0; offset < bytes.size(); offset += CachedPieceBytes) {
-          const std::span<const uint8_t> piece =
-              bytes.subspan(offset, std::min(CachedPieceBytes, bytes.size() - offset));
-          const void* end = std::memchr(piece.data(), EndOfFileByte, piece.size());
-          if (end == nullptr) {
-            count += CountAbove32(piece);
-            continue;
-          }
-          count += CountAbove32(piece.first(static_cast<const uint8_t*>(end) - piece.data()));
-          return false;
-        }
-        return true;
-      },
-      method);
-  // A file that went short under the count cannot be read: what was counted of it tells
-  // nothing about what it holds now.
-  return whole ? count : 0;
-}
 
 void SplitFileName(std::string_view name) {
   const PathParts parts = SplitPath(name);

@@ -9,18 +9,9 @@
 // and the name parts keep the values of the last count.
 #pragma once
 
-#include <cstdint>
 #include <string_view>
 
-#include "platform/file_blocks.h"
-
 void CountAndReport();
-
-// The bytes from 33 to 255 that come before the first byte 26, or before the end of the
-// file; 0 for a file that cannot be read or is no regular file, and for one that another
-// program cuts short while it is counted. The file is read in large blocks, never a byte at
-// a time; both methods give the same count.
-int64_t CountNonBlank(std::string_view dosPath, BlockMethod method = BlockMethod::MapWhenPossible);
 
 // Sets FileDir (up to the last "\", "/" or ":", without a trailing separator; the current
 // directory when the name has none), FileBaseName (up to the first "." after it) and FileExt

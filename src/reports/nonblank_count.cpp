@@ -1,0 +1,37 @@
+#include "reports/nonblank_count.h"
+
+#include <span>
+
+#include "reports/nonblank_scan.h"
+
+namespace {
+
+PieceTally CountPiece(std::span<const uint8_t> piece) {
+  const NonBlankTally tally = ScanNonBlank(piece);
+  return {tally.count, tally.ended};
+}
+
+}  // namespace
+
+int64_t CountNonBlank(std::string_view dosPath, BlockMethod method) {
+  const ScanTotal counted = ScanFilePieces(dosPath, CountPiece, method);
+  // A file that went short under the count cannot be read: what was counted of it tells
+  // nothing about what it holds now.
+  return counted.whole ? counted.total : 0;
+}
+
+InputCount CountNonBlankInput() {
+  InputCount input;
+  bool ended = false;
+  // Read to the end even past the 26, so that bytes is the whole input.
+  input.ok = ReadStandardInput([&](std::span<const uint8_t> bytes) {
+    input.bytes += bytes.size();
+    if (!ended) {
+      const NonBlankTally tally = ScanNonBlank(bytes);
+      input.nonBlank += tally.count;
+      ended = tally.ended;
+    }
+    return true;
+  });
+  return input;
+}

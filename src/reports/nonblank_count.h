@@ -1,0 +1,22 @@
+// The count of a file's characters: the bytes from 33 to 255 that come before the first
+// byte 26, or before the end.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/file_blocks.h"
+
+// 0 for a file that cannot be read or is no regular file, and for one that another program
+// cuts short while it is counted. The file is read in large blocks, never a byte at a time;
+// every method gives the same count.
+int64_t CountNonBlank(std::string_view dosPath, BlockMethod method = BlockMethod::MapWhenPossible);
+
+// Standard input counted to its end: bytes is all it held, nonBlank the count before its
+// first 26; ok is false when it could not be read to the end.
+struct InputCount {
+  uint64_t bytes = 0;
+  int64_t nonBlank = 0;
+  bool ok = true;
+};
+InputCount CountNonBlankInput();

@@ -1,0 +1,141 @@
+#include "reports/nonblank_scan.h"
+
+#include <algorithm>
+#include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#define QUILLMARK_X86 1
+#endif
+
+namespace {
+
+constexpr uint8_t EndOfFileByte = 26;
+constexpr uint8_t FirstCounted = 33;
+
+// Byte-wide counters take two additions a round: at most 127 rounds before they are emptied.
+constexpr size_t RoundsPerEmptying = 127;
+
+NonBlankTally ScanBytes(const uint8_t* p, size_t n) {
+  NonBlankTally tally;
+  for (size_t i = 0; i < n; ++i) {
+    if (p[i] == EndOfFileByte) {
+      tally.ended = true;
+      return tally;
+    }
+    tally.count += p[i] >= FirstCounted;
+  }
+  return tally;
+}
+
+// Each round looks at four vectors: one test for a 26 in any of them, and the count of the
+// round added to byte-wide counters. A round that holds a 26 is finished byte by byte, which
+// stops at the 26 inside it. Written once for every width: the compiler makes each width's
+// instructions where the function that uses it is compiled for them.
+template <size_t Width>
+struct Vectors;
+template <>
+struct Vectors<16> {
+  typedef uint8_t Bytes __attribute__((vector_size(16)));
+  typedef uint64_t Words __attribute__((vector_size(16)));
+};
+template <>
+struct Vectors<32> {
+  typedef uint8_t Bytes __attribute__((vector_size(32)));
+  typedef uint64_t Words __attribute__((vector_size(32)));
+};
+
+template <size_t Width>
+[[gnu::always_inline]] inline NonBlankTally ScanVectors(const uint8_t* p, size_t n) {
+  using Bytes = typename Vectors<Width>::Bytes;
+  using Words = typename Vectors<Width>::Words;
+  constexpr size_t Round = 4 * Width;
+  constexpr uint64_t EvenBytes = 0x00FF00FF00FF00FFu;
+  Words sums{};
+  size_t i = 0;
+  bool found = false;
+  while (!found && n - i >= Round) {
+    Bytes low{};
+    Bytes high{};
+    const size_t rounds = std::min((n - i) / Round, RoundsPerEmptying);
+    for (size_t r = 0; r < rounds; ++r, i += Round) {
+      Bytes a;
+      Bytes b;
+      Bytes c;
+      Bytes d;
+      std::memcpy(&a, p + i, Width);
+      std::memcpy(&b, p + i + Width, Width);
+      std::memcpy(&c, p + i + 2 * Width, Width);
+      std::memcpy(&d, p + i + 3 * Width, Width);
+      const auto ends = reinterpret_cast<Words>((a == EndOfFileByte) | (b == EndOfFileByte) |
+                                                (c == EndOfFileByte) | (d == EndOfFileByte));
+      uint64_t any = 0;
+      for (size_t k = 0; k < Width / 8; ++k) any |= ends[k];
+      if (any != 0) {
+        found = true;
+        break;
+      }
+      // A comparison that holds gives a lane of all ones, which subtracts as +1.
+      low = low - reinterpret_cast<Bytes>(a >= FirstCounted) - reinterpret_cast<Bytes>(b >= FirstCounted);
+      high = high - reinterpret_cast<Bytes>(c >= FirstCounted) - reinterpret_cast<Bytes>(d >= FirstCounted);
+    }
+    // The byte counters added up in each 64-bit lane: in pairs, fours, then eights.
+    const auto l = reinterpret_cast<Words>(low);
+    const auto h = reinterpret_cast<Words>(high);
+    const Words pairs = (l & EvenBytes) + ((l >> 8) & EvenBytes) + (h & EvenBytes) + ((h >> 8) & EvenBytes);
+    const Words fours = pairs + (pairs >> 16);
+    sums += (fours + (fours >> 32)) & 0xFFFFu;
+  }
+  NonBlankTally tally = ScanBytes(p + i, n - i);
+  for (size_t k = 0; k < Width / 8; ++k) tally.count += static_cast<int64_t>(sums[k]);
+  return tally;
+}
+
+#ifdef QUILLMARK_X86
+
+NonBlankTally ScanSse2(const uint8_t* p, size_t n) { return ScanVectors<16>(p, n); }
+
+__attribute__((target("avx2"))) NonBlankTally ScanAvx2(const uint8_t* p, size_t n) {
+  return ScanVectors<32>(p, n);
+}
+
+#endif
+
+using Scan = NonBlankTally (*)(const uint8_t*, size_t);
+
+Scan ScanOf(ScanWidth width) {
+  switch (width) {
+#ifdef QUILLMARK_X86
+    case ScanWidth::Sse2:
+      return ScanSse2;
+    case ScanWidth::Avx2:
+      return ScanAvx2;
+#endif
+    default:
+      return ScanBytes;
+  }
+}
+
+ScanWidth WidestWidth() {
+  if (HasScanWidth(ScanWidth::Avx2)) return ScanWidth::Avx2;
+  if (HasScanWidth(ScanWidth::Sse2)) return ScanWidth::Sse2;
+  return ScanWidth::Bytes;
+}
+
+}  // namespace
+
+bool HasScanWidth(ScanWidth width) {
+#ifdef QUILLMARK_X86
+  if (width == ScanWidth::Avx2) return __builtin_cpu_supports("avx2");
+  if (width == ScanWidth::Sse2) return __builtin_cpu_supports("sse2");
+#endif
+  return width == ScanWidth::Bytes;
+}
+
+NonBlankTally ScanNonBlankWith(ScanWidth width, std::span<const uint8_t> bytes) {
+  return ScanOf(HasScanWidth(width) ? width : ScanWidth::Bytes)(bytes.data(), bytes.size());
+}
+
+NonBlankTally ScanNonBlank(std::span<const uint8_t> bytes) {
+  static const Scan Widest = ScanOf(WidestWidth());
+  return Widest(bytes.data(), bytes.size());
+}

@@ -1,0 +1,333 @@
+// The count's fast paths against a plain model: the vector scan at every width, files read
+// mapped by threads, by one thread and in blocks, files that change while they are counted,
+// and standard input.
+#include "reports/nonblank_count.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "headless_host.h"
+#include "platform/dosfs.h"
+#include "platform/file_blocks.h"
+#include "reports/nonblank_scan.h"
+#include "temp_folder.h"
+
+namespace {
+
+// What the count means, a byte at a time.
+NonBlankTally Model(std::string_view bytes) {
+  NonBlankTally tally;
+  for (const char c : bytes) {
+    const auto b = static_cast<uint8_t>(c);
+    if (b == 26) {
+      tally.ended = true;
+      break;
+    }
+    tally.count += b >= 33;
+  }
+  return tally;
+}
+
+std::span<const uint8_t> SpanOf(std::string_view bytes) {
+  return {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
+}
+
+std::string WidthName(const testing::TestParamInfo<ScanWidth>& info) {
+  switch (info.param) {
+    case ScanWidth::Sse2:
+      return "Sse2";
+    case ScanWidth::Avx2:
+      return "Avx2";
+    default:
+      return "Bytes";
+  }
+}
+
+class ScanAtWidth : public testing::TestWithParam<ScanWidth> {
+ protected:
+  void SetUp() override {
+    if (!HasScanWidth(GetParam())) GTEST_SKIP() << "this processor lacks the width";
+  }
+  void ExpectAsModel(std::string_view bytes, const std::string& what) const {
+    const NonBlankTally scanned = ScanNonBlankWith(GetParam(), SpanOf(bytes));
+    const NonBlankTally expected = Model(bytes);
+    EXPECT_EQ(scanned.count, expected.count) << what;
+    EXPECT_EQ(scanned.ended, expected.ended) << what;
+  }
+};
+
+TEST_P(ScanAtWidth, RandomBytesOfManyLengthsAndOffsetsCountAsTheModel) {
+  std::mt19937 generator(14);
+  std::string bytes(70000 + 64, '\0');
+  for (char& b : bytes) b = static_cast<char>(generator() % 256 == 26 ? 27 : generator() % 256);
+  std::vector<size_t> lengths;
+  for (size_t n = 0; n <= 300; ++n) lengths.push_back(n);
+  // Past one and two emptyings of the byte counters, and a long run.
+  for (const size_t n : {4095, 4096, 4097, 127 * 64 + 1, 127 * 128 - 1, 127 * 128, 127 * 128 + 1,
+                         2 * 127 * 128 + 77, 70000}) {
+    lengths.push_back(n);
+  }
+  for (const size_t offset : {0, 1, 7, 15, 31, 33, 63}) {
+    for (const size_t n : lengths) {
+      std::string_view piece(bytes.data() + offset, n);
+      ExpectAsModel(piece, "no 26, " + std::to_string(n) + " bytes from " + std::to_string(offset));
+    }
+  }
+  // A 26 somewhere in a long run: the count stops there at every width.
+  for (int round = 0; round < 200; ++round) {
+    const size_t n = 1 + generator() % 40000;
+    const size_t at = generator() % n;
+    std::string piece = bytes.substr(generator() % 64, n);
+    piece[at] = 26;
+    ExpectAsModel(piece, "26 at " + std::to_string(at) + " of " + std::to_string(n));
+  }
+}
+
+TEST_P(ScanAtWidth, EdgeBytesAndA26AtVectorEdgesCountAsTheModel) {
+  for (const size_t n : {1, 15, 16, 17, 31, 32, 33, 63, 64, 65, 127, 128, 129, 255, 256, 257}) {
+    for (const int edge : {32, 33, 127, 128, 255}) {
+      std::string bytes(n, 'x');
+      // The edge byte on each side of every 16-byte boundary, others left as they are.
+      for (size_t i = 0; i < n; ++i) {
+        if (i % 16 == 0 || i % 16 == 15) bytes[i] = static_cast<char>(edge);
+      }
+      const std::string what = std::to_string(n) + " bytes, " + std::to_string(edge) + " at the edges";
+      ExpectAsModel(bytes, what);
+      for (const size_t at : {size_t{0}, n - 1, n / 2, size_t{15}, size_t{16}, size_t{31},
+                              size_t{32}, size_t{63}, size_t{64}, size_t{127}, size_t{128}}) {
+        if (at >= n) continue;
+        std::string ended = bytes;
+        ended[at] = 26;
+        ExpectAsModel(ended, what + ", 26 at " + std::to_string(at));
+      }
+    }
+  }
+  // Every byte counted, long enough for the counters to be emptied many times.
+  ExpectAsModel(std::string(5 * 127 * 128 + 3, '\xFF'), "bytes 255 only");
+  ExpectAsModel(std::string(5 * 127 * 128 + 3, ' '), "blanks only");
+}
+
+INSTANTIATE_TEST_SUITE_P(Count, ScanAtWidth,
+                         testing::Values(ScanWidth::Bytes, ScanWidth::Sse2, ScanWidth::Avx2),
+                         WidthName);
+
+// A line of 61 bytes, 50 of them counted: the count before any offset is known without
+// reading the file again, and 61 shares no factor with a vector or a page.
+constexpr std::string_view Line = "Lorem ipsum \xE4 dolor sit amet, \x7F consectetur\t adipiscing \xFF!!\r\n";
+static_assert(Line.size() == 61);
+
+int64_t LinesCountBefore(uint64_t offset) {
+  const int64_t perLine = Model(Line).count;
+  return static_cast<int64_t>(offset / Line.size()) * perLine +
+         Model(Line.substr(0, offset % Line.size())).count;
+}
+
+struct MethodCase {
+  const char* name;
+  BlockMethod method;
+};
+
+std::string MethodName(const testing::TestParamInfo<MethodCase>& info) { return info.param.name; }
+void PrintTo(const MethodCase& c, std::ostream* out) { *out << c.name; }
+
+// A file of one window, a few pieces past it and a tail, made once; each case puts one 26
+// into it and takes it out again.
+class LargeFile : public testing::TestWithParam<MethodCase> {
+ protected:
+  static constexpr uint64_t Bytes = FileWindowBytes + 3 * FilePieceBytes + 5;
+
+  static void SetUpTestSuite() {
+    Folder = new TempFolder;
+    std::string bytes;
+    bytes.reserve(Bytes);
+    while (bytes.size() < Bytes) bytes += Line;
+    bytes.resize(Bytes);
+    Folder->File("LARGE.TXT", bytes);
+  }
+  static void TearDownTestSuite() {
+    delete Folder;
+    Folder = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_EQ(StartHeadless({"--drive", "T=" + Folder->Path()}), -1);
+  }
+
+  // The count with a 26 at offset, which is then put back as it was.
+  int64_t CountWith26At(uint64_t offset) const {
+    const int fd = open(Folder->Path("LARGE.TXT").c_str(), O_RDWR);
+    char was = 0;
+    const char end = 26;
+    EXPECT_EQ(pread(fd, &was, 1, static_cast<off_t>(offset)), 1);
+    EXPECT_EQ(pwrite(fd, &end, 1, static_cast<off_t>(offset)), 1);
+    const int64_t count = CountNonBlank("T:\\LARGE.TXT", GetParam().method);
+    EXPECT_EQ(pwrite(fd, &was, 1, static_cast<off_t>(offset)), 1);
+    close(fd);
+    return count;
+  }
+
+  static TempFolder* Folder;
+};
+TempFolder* LargeFile::Folder = nullptr;
+
+TEST_P(LargeFile, CountsUpToA26AtTheEdgesOfPiecesAndWindows) {
+  EXPECT_EQ(CountNonBlank("T:\\LARGE.TXT", GetParam().method), LinesCountBefore(Bytes))
+      << "no 26";
+  struct Place {
+    const char* name;
+    uint64_t offset;
+  };
+  const Place places[] = {
+      {"byte 0", 0},
+      {"the first piece's last byte", FilePieceBytes - 1},
+      {"the second piece's first byte", FilePieceBytes},
+      {"the second piece's last byte", 2 * FilePieceBytes - 1},
+      {"the window's last byte", FileWindowBytes - 1},
+      {"the next window's first byte", FileWindowBytes},
+      {"the next window's second piece", FileWindowBytes + FilePieceBytes + 17},
+      {"the file's last byte", Bytes - 1},
+  };
+  for (const Place& place : places) {
+    EXPECT_EQ(CountWith26At(place.offset), LinesCountBefore(place.offset)) << place.name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Count, LargeFile,
+                         testing::Values(MethodCase{"Threads", BlockMethod::MapWhenPossible},
+                                         MethodCase{"OneThread", BlockMethod::MapOneThread},
+                                         MethodCase{"Reads", BlockMethod::ReadOnly}),
+                         MethodName);
+
+// A file of 20 pieces that the first piece's scan changes while the others are counted; the
+// scan adds up the bytes it sees and ends at a piece that holds a 26.
+class ChangingFile : public testing::Test {
+ protected:
+  static constexpr uint64_t Bytes = 20 * FilePieceBytes;
+
+  void SetUp() override {
+    ASSERT_EQ(StartHeadless({"--drive", "T=" + folder.Path()}), -1);
+    folder.File("CHANGES.TXT", std::string(Bytes, 'c'));
+    Path = folder.Path("CHANGES.TXT");
+    Changed.store(false);
+  }
+
+  static PieceTally ChangeThenTake(std::span<const uint8_t> piece) {
+    if (!Changed.exchange(true)) Change();
+    return {static_cast<int64_t>(piece.size()),
+            std::find(piece.begin(), piece.end(), 26) != piece.end()};
+  }
+
+  TempFolder folder;
+  static inline std::string Path;
+  static inline std::atomic<bool> Changed{false};
+  static inline void (*Change)() = nullptr;
+};
+
+constexpr uint64_t CutBytes = 5 * FilePieceBytes + FilePieceBytes / 2;
+
+TEST_F(ChangingFile, ACutUnderTheMappedCountEndsItAsCutShortOnEveryThread) {
+  Change = [] { ASSERT_EQ(truncate(Path.c_str(), CutBytes), 0); };
+  for (const BlockMethod method : {BlockMethod::MapWhenPossible, BlockMethod::MapOneThread}) {
+    ASSERT_EQ(truncate(Path.c_str(), Bytes), 0);
+    Changed.store(false);
+    const ScanTotal total = ScanFilePieces("T:\\CHANGES.TXT", ChangeThenTake, method);
+    EXPECT_FALSE(total.whole);
+    EXPECT_EQ(total.total, 0);
+  }
+  // Read in blocks, the file simply ends where it was cut.
+  ASSERT_EQ(truncate(Path.c_str(), Bytes), 0);
+  Changed.store(false);
+  const ScanTotal read = ScanFilePieces("T:\\CHANGES.TXT", ChangeThenTake, BlockMethod::ReadOnly);
+  EXPECT_TRUE(read.whole);
+  EXPECT_EQ(read.total, static_cast<int64_t>(CutBytes));
+}
+
+TEST_F(ChangingFile, ACutPastTheFirst26LeavesTheCountAsItIs) {
+  Change = [] { ASSERT_EQ(truncate(Path.c_str(), CutBytes), 0); };
+  for (const BlockMethod method :
+       {BlockMethod::MapWhenPossible, BlockMethod::MapOneThread, BlockMethod::ReadOnly}) {
+    folder.File("CHANGES.TXT", std::string(Bytes, 'c'));
+    const int fd = open(Path.c_str(), O_WRONLY);
+    const char end = 26;
+    ASSERT_EQ(pwrite(fd, &end, 1, 2 * FilePieceBytes + 10), 1);
+    close(fd);
+    Changed.store(false);
+    const ScanTotal total = ScanFilePieces("T:\\CHANGES.TXT", ChangeThenTake, method);
+    EXPECT_TRUE(total.whole);
+    EXPECT_EQ(total.total, static_cast<int64_t>(3 * FilePieceBytes)) << "the pieces up to the 26";
+  }
+}
+
+TEST_F(ChangingFile, BytesAppendedWhileCountingAreNotCounted) {
+  Change = [] {
+    const int fd = open(Path.c_str(), O_WRONLY | O_APPEND);
+    const std::string more(3 * FilePieceBytes, 'm');
+    ASSERT_EQ(write(fd, more.data(), more.size()), static_cast<ssize_t>(more.size()));
+    close(fd);
+  };
+  for (const BlockMethod method :
+       {BlockMethod::MapWhenPossible, BlockMethod::MapOneThread, BlockMethod::ReadOnly}) {
+    ASSERT_EQ(truncate(Path.c_str(), Bytes), 0);
+    Changed.store(false);
+    const ScanTotal total = ScanFilePieces("T:\\CHANGES.TXT", ChangeThenTake, method);
+    EXPECT_TRUE(total.whole);
+    EXPECT_EQ(total.total, static_cast<int64_t>(Bytes));
+  }
+}
+
+// Standard input is made a pipe or a file for the count, then put back.
+class OnStandardInput : public testing::Test {
+ protected:
+  void SetUp() override { saved = dup(STDIN_FILENO); }
+  void TearDown() override {
+    dup2(saved, STDIN_FILENO);
+    close(saved);
+  }
+  int saved = -1;
+  TempFolder folder;
+};
+
+TEST_F(OnStandardInput, APipeIsCountedToItsEndAndItsCountStopsAtThe26) {
+  std::string bytes = std::string(3 * FilePieceBytes, 'p') + "ab c\r\n";
+  bytes += '\x1a';
+  bytes += std::string(FilePieceBytes + 5, 'q');
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  std::thread writer([&] {
+    for (size_t at = 0; at < bytes.size();) {
+      const ssize_t wrote = write(pipeEnds[1], bytes.data() + at, std::min<size_t>(65536, bytes.size() - at));
+      if (wrote <= 0) break;
+      at += static_cast<size_t>(wrote);
+    }
+    close(pipeEnds[1]);
+  });
+  dup2(pipeEnds[0], STDIN_FILENO);
+  close(pipeEnds[0]);
+  const InputCount input = CountNonBlankInput();
+  writer.join();
+  EXPECT_TRUE(input.ok);
+  EXPECT_EQ(input.bytes, bytes.size());
+  EXPECT_EQ(input.nonBlank, static_cast<int64_t>(3 * FilePieceBytes + 3));
+}
+
+TEST_F(OnStandardInput, AFileIsCountedAndAClosedInputIsNotOk) {
+  folder.File("IN.TXT", "ab c\r\n");
+  const int file = open(folder.Path("IN.TXT").c_str(), O_RDONLY);
+  dup2(file, STDIN_FILENO);
+  close(file);
+  const InputCount input = CountNonBlankInput();
+  EXPECT_TRUE(input.ok);
+  EXPECT_EQ(input.bytes, 6u);
+  EXPECT_EQ(input.nonBlank, 3);
+  close(STDIN_FILENO);
+  EXPECT_FALSE(CountNonBlankInput().ok) << "no standard input";
+}
+
+}  // namespace
