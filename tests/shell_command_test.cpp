@@ -101,6 +101,9 @@ TEST_F(ShellCount, StandardInputIsCountedWithoutAFileOrForADash) {
             " 6  3  1 one.txt\n"
             "10  3  1 -\n"
             "16  6  2 total\n");
+  // Larger than any one read of a pipe: the 26 lies far in, the size counts what follows.
+  const std::string large = std::string(3'000'000, 'a') + "\x1a" + std::string(1000, 'b');
+  EXPECT_EQ(Count({}, large).output, "3001001 3000000 1500000\n");
   const CommandResult json = Count({"--json"}, "abc");
   EXPECT_EQ(json.output, "{\"name\":\"-\",\"size\":3,\"count\":3,\"figure\":1}\n");
 }
