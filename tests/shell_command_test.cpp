@@ -314,6 +314,20 @@ INSTANTIATE_TEST_SUITE_P(
                     SameReport{"HostLongName", "my long essay.txt", "abc", "MYLONG~1.REP"}),
     [](const testing::TestParamInfo<SameReport>& param) { return param.param.name; });
 
+TEST(ShellReport, CountReportNamesALinkAsTheLinkAsTheScreenDoes) {
+  Scenario scenario;
+  scenario.WriteFile("TARGET.TXT", "linked text");
+  std::filesystem::create_symlink("TARGET.TXT", scenario.Dir() + "/LINK.TXT");
+  const std::string screen = ScreenReport(scenario, "LINK.TXT", "LINK.REP", "2026-12-24T09:05");
+  ASSERT_FALSE(screen.empty());
+  std::filesystem::remove_all(scenario.Dir() + "/REPORT");
+  const CommandResult count =
+      RunCommand({"count", "--report", "--clock", "2026-12-24T09:05", "LINK.TXT"}, scenario.Dir());
+  EXPECT_EQ(count.exitCode, 0) << count.errorText;
+  EXPECT_EQ(scenario.ReadFile("REPORT/LINK.REP"), screen);
+  EXPECT_FALSE(scenario.Exists("REPORT/TARGET.REP"));
+}
+
 TEST(ShellReport, CountReportNamesAHostLongNameByItsShortName) {
   Scenario scenario;
   scenario.WriteFile("my long essay.txt", "abc");

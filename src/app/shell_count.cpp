@@ -40,7 +40,7 @@ struct Counted {
 // Counts one host file through the DOS layer as the screen counts the file it names, or
 // says why it cannot.
 std::optional<Counted> CountHostFile(const std::string& hostPath) {
-  const auto dosPath = DosPathOfHost(hostPath);
+  const auto dosPath = DosPathOfHostEntry(hostPath);
   SearchRec search;
   if (!dosPath || FindFirst(*dosPath, DirectoryAttr | ArchiveAttr | HiddenAttr | SysFileAttr,
                             search) != DosOk) {

@@ -234,3 +234,25 @@ int StartShellHost(const char* clockText) {
   InstallBackend(std::make_unique<HeadlessBackend>(std::vector<ScriptCommand>{}, ".", nullptr));
   return -1;
 }
+
+std::optional<std::string> DosPathOfHostEntry(std::string_view hostPath) {
+  std::string path(hostPath);
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  const size_t slash = path.rfind('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  // A name that a DOS path could not hold as one plain component: only the whole path,
+  // links resolved, names it.
+  if (name.empty() || name == "." || name == ".." ||
+      name.find_first_of("\\*?:") != std::string::npos) {
+    return DosPathOfHost(path);
+  }
+  const std::string dir =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  const auto dosDir = DosPathOfHost(dir);
+  if (!dosDir) return std::nullopt;
+  const std::string folder = dosDir->ends_with('\\') ? *dosDir : *dosDir + "\\";
+  SearchRec search;
+  constexpr uint8_t AnyEntry = DirectoryAttr | ArchiveAttr | HiddenAttr | SysFileAttr;
+  if (FindFirst(folder + name, AnyEntry, search) != DosOk) return std::nullopt;
+  return folder + search.found.name;
+}

@@ -2,6 +2,8 @@
 // platform set up for a shell command.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 // The backends and the program end through it; the runner installs the backend there.
@@ -20,3 +22,8 @@ std::string_view HostUsage();
 // when it is given and the host's otherwise. Returns -1 when ready, or 2 after one line on
 // standard error naming a bad clockText.
 int StartShellHost(const char* clockText);
+
+// The absolute DOS path (drive, 8.3 names) of an existing host entry, as the screen names the
+// entry when it is typed: a symbolic link at the last part is named as the link, not as its
+// target. Nothing when no mapped drive holds it or it does not exist.
+std::optional<std::string> DosPathOfHostEntry(std::string_view hostPath);
