@@ -21,7 +21,8 @@ int Help(int argc, char** argv);
 
 constexpr std::string_view HelpHelp =
     "usage: quillmark help [SUBCOMMAND]\n"
-    "Describes a subcommand (count, report, reports, help), or without one the program.\n";
+    "Describes a subcommand (count, report, reports, help), or without one the\n"
+    "program.\n";
 
 const std::array<Subcommand, 4> Subcommands{{
     {"count", ShellCountHelp, ShellCount},

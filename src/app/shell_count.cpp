@@ -19,11 +19,13 @@
 
 const std::string_view ShellCountHelp =
     "usage: quillmark count [--report] [--json] [--clock YYYY-MM-DDTHH:MM] [FILE...]\n"
-    "Prints, for each FILE, its size in bytes, its count of bytes above 32 before the first\n"
-    "byte 26, and its figure (the count divided by 2, as on the screen), with a total line\n"
-    "for several files. With no FILE, or where FILE is -, reads standard input.\n"
-    "  --report   also write each file's report into the REPORT folder of the current\n"
-    "             folder, as the screen's count writes it (not for standard input)\n"
+    "Prints, for each FILE, its size in bytes, its count of bytes above 32 before\n"
+    "the first byte 26, and its figure (the count divided by 2, as on the screen),\n"
+    "with a total line for several files. With no FILE, or where FILE is -, reads\n"
+    "standard input.\n"
+    "  --report   also write each file's report into the REPORT folder of the\n"
+    "             current folder, as the screen's count writes it (not for\n"
+    "             standard input)\n"
     "  --json     one JSON object per file (name, size, count, figure) instead\n"
     "  --clock YYYY-MM-DDTHH:MM  the date and time that the reports carry\n"
     "Exit codes: 0 all counted, 1 a file not counted, 2 a bad argument.\n";

@@ -14,13 +14,16 @@
 
 const std::string_view ShellReportHelp =
     "usage: quillmark report [--json] FILE.REP...\n"
-    "Prints each stored report unscrambled: its eight lines, or with --json its fields\n"
-    "(file, date, time, name, location, size, figure). Nothing is written or deleted.\n"
-    "Exit codes: 0 all were reports, 1 a file that is not a report, 2 a bad argument.\n";
+    "Prints each stored report unscrambled: its eight lines, or with --json its\n"
+    "fields (file, date, time, name, location, size, figure). Nothing is written or\n"
+    "deleted.\n"
+    "Exit codes: 0 all were reports, 1 a file that is not a report, 2 a bad\n"
+    "argument.\n";
 const std::string_view ShellReportsHelp =
     "usage: quillmark reports [DIR]\n"
-    "Lists the reports in the REPORT folder of DIR (default: the current folder), newest\n"
-    "first by their stored date and time: file name, date, time, name, size and figure.\n"
+    "Lists the reports in the REPORT folder of DIR (default: the current folder),\n"
+    "newest first by their stored date and time: file name, date, time, name, size\n"
+    "and figure.\n"
     "Exit codes: 0 listed, 1 a file that is not a report, 2 a bad argument.\n";
 namespace {
 

@@ -35,21 +35,22 @@ constexpr std::string_view Usage =
     "\n"
     "options of the screen:\n"
     "  --headless              no window and no sound device; a virtual clock\n"
-    "  --script FILE           the input script (headless only; - for standard input)\n"
+    "  --script FILE           the input script (headless only; - standard input)\n"
     "  --shots DIR             the folder for the PNG files of 'shot' (default: .)\n"
     "  --log FILE              headless: one line per speaker event\n"
     "  --clock YYYY-MM-DDTHH:MM  the DOS date and time at start-up\n"
     "  --drive L=DIR           map drive letter L to host folder DIR (repeatable)\n"
-    "  --printer TARGET        where LPT1 goes: a file or device, or |COMMAND (default |lp)\n"
+    "  --printer TARGET        where LPT1 goes: a file, a device or |COMMAND (|lp)\n"
     "  --heap KB               the size of the saved-region arena (default 1024)\n"
     "  --scale N               the window's size, N times 640x480\n"
     "  --fullscreen            the window fills the screen\n"
     "  --help, --version       this text, the version\n"
     "\n"
     "exit codes of the screen: 0 after Alt+Q, a signal or the window closed; 1 the\n"
-    "graphics cannot start or the display was lost; 2 a bad option or script line; 124 a\n"
-    "script left the program running; 203 the saved-region heap ran out.\n"
-    "The subcommands: 0 done, 1 a file not counted or not a report, 2 a bad argument.\n";
+    "graphics cannot start or the display was lost; 2 a bad option or script line;\n"
+    "124 a script left the program running; 203 the saved-region heap ran out.\n"
+    "The subcommands: 0 done, 1 a file not counted or not a report, 2 a bad\n"
+    "argument.\n";
 
 struct Options {
   bool headless = false;
