@@ -62,9 +62,17 @@ TEST_F(ShellCount, OneFileHasNoTotal) {
   EXPECT_EQ(result.output, "27  6  3 two.txt\n");
 }
 
+TEST_F(ShellCount, AfterADoubleDashEveryArgumentIsAFile) {
+  scenario_.WriteFile("--json", "abcd");
+  const CommandResult result = Count({"--", "--json"});
+  EXPECT_EQ(result.exitCode, 0) << result.errorText;
+  EXPECT_EQ(result.output, "4 4 2 --json\n");
+}
+
 TEST_F(ShellCount, JsonGivesOneObjectPerFileAndNoTotal) {
   scenario_.WriteFile("say \"hi\".txt", "a");
-  const CommandResult result = Count({"--json", "one.txt", "say \"hi\".txt"});
+  // Options may follow the files, as with wc.
+  const CommandResult result = Count({"one.txt", "--json", "say \"hi\".txt"});
   EXPECT_EQ(result.exitCode, 0) << result.errorText;
   EXPECT_EQ(result.output,
             "{\"name\":\"one.txt\",\"size\":6,\"count\":3,\"figure\":1}\n"
