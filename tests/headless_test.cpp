@@ -4,7 +4,6 @@
 #include <png.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -184,22 +183,6 @@ TEST(ProgramEnd, HooksRunLatestFirstOnceEachForEveryCodeBut124) {
         EndProgram(124);
       },
       testing::ExitedWithCode(124), "^$");
-}
-
-TEST_F(Headless, ASignalEndsTheProgramWith0AtTheNextCheckAndTheHooksRun) {
-  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
-    EXPECT_EXIT(
-        {
-          Start("wait 100000\nkey a\n");
-          AtProgramEnd(SayFirst);
-          std::raise(signal);
-          std::fputs("still running\n", stderr);
-          KeyPressed();
-          std::fputs("not reached\n", stderr);
-        },
-        testing::ExitedWithCode(0), "^still running\nfirst hook\n$")
-        << signal;
-  }
 }
 
 }  // namespace

@@ -1,12 +1,20 @@
 // The host runner's options and script lines: a bad one gets one line on standard error
 // naming it, and exit code 2.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "command_run.h"
 #include "scenario.h"
 
 namespace {
@@ -58,6 +66,10 @@ TEST(HostRunner, BadScriptLinesEndWith2NamingTheLine) {
       {"shot ../escape\n", "../escape"},
       {"jump 3\n", "jump"},
       {"key a b\n", "b"},
+      {"key esc\nshot a/b\n", "line 2"},
+      {std::string("shot victim\0\n", 13), "line 1"},
+      {"shot bell\x07\n", "line 1"},
+      {"shot del\x7f\n", "line 1"},
   };
   for (const auto& [script, named] : cases) {
     Scenario scenario;
@@ -65,6 +77,76 @@ TEST(HostRunner, BadScriptLinesEndWith2NamingTheLine) {
     EXPECT_EQ(result.exitCode, 2) << script;
     EXPECT_NE(result.errorText.find(named), std::string::npos) << script << result.errorText;
   }
+}
+
+TEST(HostRunner, AShotNameWithANulNeverWritesTheFileItsStartNames) {
+  Scenario scenario;
+  scenario.WriteFile(".shots/victim", "keep me");
+  const RunResult result = scenario.Run(std::string("key esc\nshot victim\0\nkey alt+q\n", 31));
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_NE(result.errorText.find("victim\\x00"), std::string::npos) << result.errorText;
+  EXPECT_EQ(std::count(result.errorText.begin(), result.errorText.end(), '\n'), 1);
+  EXPECT_EQ(scenario.ReadFile(".shots/victim"), "keep me");
+}
+
+struct RefusedScript {
+  std::string name;
+  std::string path;  // made by the test in the scenario's folder when it is relative
+  std::string says;
+};
+
+TEST(HostRunner, AScriptThatIsNoFileOrPipeOrTooLargeEndsWith2AndOneLine) {
+  Scenario scenario;
+  std::filesystem::create_directory(scenario.Dir() + "/folder");
+  // Sparse: one byte past the bound costs no disk.
+  scenario.WriteFile("huge", "");
+  std::filesystem::resize_file(scenario.Dir() + "/huge", 64 * 1024 * 1024 + 1);
+  const std::vector<RefusedScript> cases{
+      {"a folder", scenario.Dir() + "/folder", "is a folder"},
+      {"an endless device", "/dev/zero", "is not a regular file or a pipe"},
+      {"a file over 64 MiB", scenario.Dir() + "/huge", "is larger than 64 MiB"},
+      {"a missing file", scenario.Dir() + "/none", "cannot be read"},
+  };
+  for (const RefusedScript& c : cases) {
+    const RunResult result = RunQuillmark({"--headless", "--script", c.path}, scenario.Dir());
+    EXPECT_EQ(result.exitCode, 2) << c.name;
+    EXPECT_NE(result.errorText.find(c.path + " " + c.says), std::string::npos)
+        << c.name << ": " << result.errorText;
+    EXPECT_EQ(std::count(result.errorText.begin(), result.errorText.end(), '\n'), 1) << c.name;
+  }
+}
+
+constexpr const char* QuitScript = "key esc\nwait 200\nkey alt+q\n";
+
+TEST(HostRunner, AScriptCanComeFromStandardInput) {
+  Scenario scenario;
+  const CommandResult result = RunCommand(
+      {"--headless", "--script", "-", "--shots", scenario.ShotsDir()}, scenario.Dir(), QuitScript);
+  EXPECT_EQ(result.exitCode, 0) << result.errorText;
+}
+
+TEST(HostRunner, AScriptCanComeFromANamedPipe) {
+  Scenario scenario;
+  const std::string fifo = scenario.Dir() + "/script.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // The writer waits for the program to open its end, and gives up after a while so that a
+  // program that never opens it fails the test instead of hanging it.
+  std::thread writer([&] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    int fd = -1;
+    while (fd < 0 && std::chrono::steady_clock::now() < deadline) {
+      fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (fd < 0) return;
+    const std::string script = QuitScript;
+    EXPECT_EQ(write(fd, script.data(), script.size()), static_cast<ssize_t>(script.size()));
+    close(fd);
+  });
+  const RunResult result = RunQuillmark(
+      {"--headless", "--script", fifo, "--shots", scenario.ShotsDir()}, scenario.Dir());
+  writer.join();
+  EXPECT_EQ(result.exitCode, 0) << result.errorText;
 }
 
 TEST(HostRunner, WithoutADisplayTheGraphicsCannotStartAndTheProgramEndsWith1) {

@@ -1,10 +1,7 @@
 #include "scenario.h"
 
-#include <fcntl.h>
 #include <png.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +11,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
+
+#include "command_run.h"
 
 Scenario::Scenario() {
   // A name of lower-case letters and digits that DOS can hold as it is, made with mkdir so
@@ -35,33 +34,8 @@ Scenario::~Scenario() {
 }
 
 RunResult RunQuillmark(const std::vector<std::string>& args, const std::string& workDir) {
-  const std::string errorPath = workDir + "/.stderr";
-  const pid_t child = fork();
-  if (child == 0) {
-    if (chdir(workDir.c_str()) != 0) _exit(127);
-    const int err = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(err, 2);
-    const int null = open("/dev/null", O_RDONLY);
-    dup2(null, 0);
-    std::vector<char*> argv;
-    std::string exe = QUILLMARK_EXE;
-    argv.push_back(exe.data());
-    std::vector<std::string> copies = args;
-    for (std::string& arg : copies) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    execv(exe.c_str(), argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  RunResult result;
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  std::ifstream in(errorPath);
-  std::stringstream text;
-  text << in.rdbuf();
-  result.errorText = text.str();
-  std::remove(errorPath.c_str());
-  return result;
+  const CommandResult result = RunCommand(args, workDir);
+  return RunResult{result.exitCode, result.errorText};
 }
 
 RunResult Scenario::Run(const std::string& script, const std::vector<std::string>& options) const {

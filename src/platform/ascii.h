@@ -15,18 +15,9 @@ constexpr char AsciiLower(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-constexpr bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
-  }
-  return true;
-}
-
 // The whole text as a decimal number from low to high (a leading '-' allowed, no '+', no
 // blanks); nothing for anything else.
-inline std::optional<long long> WholeNumber(std::string_view text, long long low,
-                                            long long high) {
+inline std::optional<long long> WholeNumber(std::string_view text, long long low, long long high) {
   long long value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < low ||

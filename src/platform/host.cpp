@@ -1,15 +1,12 @@
 #include "platform/host.h"
 
-#include <getopt.h>
 #include <sys/stat.h>
 
 #include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -19,8 +16,10 @@
 #include "platform/backend_headless.h"
 #include "platform/backend_sdl.h"
 #include "platform/clock.h"
+#include "platform/command_line.h"
 #include "platform/dosfs.h"
 #include "platform/heap.h"
+#include "platform/host_input.h"
 #include "platform/printer.h"
 #include "platform/program_end.h"
 #include "platform/script.h"
@@ -28,18 +27,30 @@
 namespace {
 
 constexpr std::string_view Usage =
-    "usage: quillmark [options]\n"
+    "usage: quillmark [OPTION...]       the counter's screen\n"
+    "       quillmark count [--report] [--json] [--clock YYYY-MM-DDTHH:MM] [FILE...]\n"
+    "       quillmark report [--json] FILE.REP...\n"
+    "       quillmark reports [DIR]\n"
+    "       quillmark help SUBCOMMAND   what a subcommand does\n"
+    "\n"
+    "options of the screen:\n"
     "  --headless              no window and no sound device; a virtual clock\n"
-    "  --script FILE           the input script (headless only)\n"
+    "  --script FILE           the input script (headless only; - standard input)\n"
     "  --shots DIR             the folder for the PNG files of 'shot' (default: .)\n"
     "  --log FILE              headless: one line per speaker event\n"
     "  --clock YYYY-MM-DDTHH:MM  the DOS date and time at start-up\n"
     "  --drive L=DIR           map drive letter L to host folder DIR (repeatable)\n"
-    "  --printer TARGET        where LPT1 goes: a file or device, or |COMMAND (default |lp)\n"
+    "  --printer TARGET        where LPT1 goes: a file, a device or |COMMAND (|lp)\n"
     "  --heap KB               the size of the saved-region arena (default 1024)\n"
     "  --scale N               the window's size, N times 640x480\n"
     "  --fullscreen            the window fills the screen\n"
-    "  --help, --version       this text, the version\n";
+    "  --help, --version       this text, the version\n"
+    "\n"
+    "exit codes of the screen: 0 after Alt+Q, a signal or the window closed; 1 the\n"
+    "graphics cannot start or the display was lost; 2 a bad option or script line;\n"
+    "124 a script left the program running; 203 the saved-region heap ran out.\n"
+    "The subcommands: 0 done, 1 a file not counted or not a report, 2 a bad\n"
+    "argument.\n";
 
 struct Options {
   bool headless = false;
@@ -72,16 +83,15 @@ int Refuse(const std::string& why) {
   return 2;
 }
 
-std::optional<std::string> ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+int RefuseClock(std::string_view text) {
+  return Refuse("--clock " + std::string(text) + ": expected YYYY-MM-DDTHH:MM");
 }
 
+// A script is a few thousand lines; this bound stops a device or an endless pipe.
+constexpr size_t ScriptLimitBytes = 64 * 1024 * 1024;
+
 enum OptionCode {
-  HelpOption = 256,
+  HelpOption = 1,
   VersionOption,
   HeadlessOption,
   FullscreenOption,
@@ -95,63 +105,34 @@ enum OptionCode {
   DriveOption,
 };
 
-constexpr std::array<option, 13> LongOptions{{
-    {"help", no_argument, nullptr, HelpOption},
-    {"version", no_argument, nullptr, VersionOption},
-    {"headless", no_argument, nullptr, HeadlessOption},
-    {"fullscreen", no_argument, nullptr, FullscreenOption},
-    {"script", required_argument, nullptr, ScriptOption},
-    {"shots", required_argument, nullptr, ShotsOption},
-    {"log", required_argument, nullptr, LogOption},
-    {"printer", required_argument, nullptr, PrinterOption},
-    {"clock", required_argument, nullptr, ClockOption},
-    {"heap", required_argument, nullptr, HeapOption},
-    {"scale", required_argument, nullptr, ScaleOption},
-    {"drive", required_argument, nullptr, DriveOption},
-    {nullptr, 0, nullptr, 0},
+constexpr std::array<LongOption, 12> Known{{
+    {"help", false, HelpOption},
+    {"version", false, VersionOption},
+    {"headless", false, HeadlessOption},
+    {"fullscreen", false, FullscreenOption},
+    {"script", true, ScriptOption},
+    {"shots", true, ShotsOption},
+    {"log", true, LogOption},
+    {"printer", true, PrinterOption},
+    {"clock", true, ClockOption},
+    {"heap", true, HeapOption},
+    {"scale", true, ScaleOption},
+    {"drive", true, DriveOption},
 }};
 
-// The option's name as typed, without its "=VALUE".
-std::string TypedName(std::string_view typed) {
-  return std::string(typed.substr(0, typed.find('=')));
-}
-
-// Why getopt refused the option typed: it is unknown (or only the start of a name), or it
-// was given a value that it does not take.
-std::string RefusalOf(std::string_view typed, bool missingValue) {
-  const std::string name = TypedName(typed);
-  if (missingValue) return "option " + name + " needs a value";
-  for (const option& known : LongOptions) {
-    if (known.name != nullptr && known.has_arg == no_argument &&
-        name == "--" + std::string(known.name) && name.size() < typed.size()) {
-      return "option " + name + " takes no value";
-    }
-  }
-  return "unknown option '" + name + "'";
-}
-
 }  // namespace
+
+std::string_view HostUsage() {
+  return Usage;
+}
 
 int StartHost(int argc, char** argv) {
   Options options;
   std::vector<std::pair<char, std::string>> drives;
-  // '+': no reordering, so the element getopt looked at is the one before optind moved;
-  // ':': a missing value is told apart from an unknown option.
-  optind = 0;
-  opterr = 0;
-  while (true) {
-    const int at = optind == 0 ? 1 : optind;
-    int index = -1;
-    const int code = getopt_long(argc, argv, "+:", LongOptions.data(), &index);
-    if (code == -1) break;
-    const std::string_view typed = at < argc ? argv[at] : "";
-    if (code == '?' || code == ':') return Refuse(RefusalOf(typed, code == ':'));
-    // getopt takes any unambiguous start of a name; only whole names are options here.
-    if (TypedName(typed) != "--" + std::string(LongOptions[static_cast<size_t>(index)].name)) {
-      return Refuse(RefusalOf(typed, false));
-    }
-    const std::string value = optarg != nullptr ? optarg : "";
-    switch (code) {
+  const CommandLine line = ReadCommandLine(argc, argv, 1, Known);
+  for (const TakenOption& taken : line.options) {
+    const std::string& value = taken.value;
+    switch (taken.code) {
       case HelpOption:
         std::fputs(Usage.data(), stdout);
         return 0;
@@ -177,7 +158,7 @@ int StartHost(int argc, char** argv) {
         options.printer = value;
         break;
       case ClockOption:
-        if (!SetClock(value)) return Refuse("--clock " + value + ": expected YYYY-MM-DDTHH:MM");
+        if (!SetClock(value)) return RefuseClock(value);
         break;
       case HeapOption: {
         const auto kb = WholeNumber(value, 1, 1 << 20);
@@ -200,11 +181,10 @@ int StartHost(int argc, char** argv) {
         drives.emplace_back(letter, value.substr(2));
         break;
       }
-      default:
-        return Refuse(RefusalOf(typed, false));
     }
   }
-  if (optind < argc) return Refuse(std::string("unexpected argument '") + argv[optind] + "'");
+  if (!line.refusal.empty()) return Refuse(line.refusal);
+  if (!line.operands.empty()) return Refuse("unexpected argument '" + line.operands[0] + "'");
   if (!options.headless && (options.script || options.log)) {
     return Refuse(options.script ? "--script needs --headless" : "--log needs --headless");
   }
@@ -225,8 +205,9 @@ int StartHost(int argc, char** argv) {
   }
   std::vector<ScriptCommand> commands;
   if (options.script) {
-    const auto text = ReadWhole(*options.script);
-    if (!text) return Refuse("cannot read the script " + *options.script);
+    std::string why;
+    const auto text = ReadHostInput(*options.script, ScriptLimitBytes, why);
+    if (!text) return Refuse("the script " + *options.script + " " + why);
     ScriptParse parse = ParseScript(*text);
     if (!parse.error.empty()) return Refuse(*options.script + ": " + parse.error);
     commands = std::move(parse.commands);
@@ -242,6 +223,37 @@ int StartHost(int argc, char** argv) {
     std::setvbuf(log, nullptr, _IOLBF, 0);
   }
   InstallBackend(std::make_unique<HeadlessBackend>(std::move(commands), options.shots, log));
-  EndOnSignals();
   return -1;
+}
+
+int StartShellHost(const char* clockText) {
+  if (clockText != nullptr && !SetClock(clockText)) {
+    return RefuseClock(clockText);
+  }
+  ResetDosFs();
+  StartDosFs();
+  InstallBackend(std::make_unique<HeadlessBackend>(std::vector<ScriptCommand>{}, ".", nullptr));
+  return -1;
+}
+
+std::optional<std::string> DosPathOfHostEntry(std::string_view hostPath) {
+  std::string path(hostPath);
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  const size_t slash = path.rfind('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  // A name that a DOS path could not hold as one plain component: only the whole path,
+  // links resolved, names it.
+  if (name.empty() || name == "." || name == ".." ||
+      name.find_first_of("\\*?:") != std::string::npos) {
+    return DosPathOfHost(path);
+  }
+  const std::string dir =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  const auto dosDir = DosPathOfHost(dir);
+  if (!dosDir) return std::nullopt;
+  const std::string folder = dosDir->ends_with('\\') ? *dosDir : *dosDir + "\\";
+  SearchRec search;
+  constexpr uint8_t AnyEntry = DirectoryAttr | ArchiveAttr | HiddenAttr | SysFileAttr;
+  if (FindFirst(folder + name, AnyEntry, search) != DosOk) return std::nullopt;
+  return folder + search.found.name;
 }

@@ -1,7 +1,6 @@
 #include "platform/program_end.h"
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -14,11 +13,6 @@ constexpr int ScriptLeftRunningCode = 124;
 
 std::unique_ptr<Backend> Active;
 std::vector<void (*)()> Hooks;
-volatile std::sig_atomic_t SignalArrived = 0;
-
-extern "C" void NoteSignal(int) {
-  SignalArrived = 1;
-}
 
 }  // namespace
 
@@ -27,7 +21,6 @@ Backend& ActiveBackend() {
     std::fputs("quillmark: no backend is installed\n", stderr);
     std::abort();
   }
-  if (SignalArrived != 0) EndProgram(0);
   return *Active;
 }
 
@@ -37,13 +30,6 @@ void InstallBackend(std::unique_ptr<Backend> backend) {
 
 void AtProgramEnd(void (*hook)()) {
   if (std::find(Hooks.begin(), Hooks.end(), hook) == Hooks.end()) Hooks.push_back(hook);
-}
-
-void EndOnSignals() {
-  struct sigaction action {};
-  action.sa_handler = NoteSignal;
-  sigemptyset(&action.sa_mask);
-  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
 }
 
 void EndProgram(int exitCode) {

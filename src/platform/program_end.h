@@ -20,11 +20,6 @@ void InstallBackend(std::unique_ptr<Backend> backend);
 // it was for the script's caller to read. A hook registered twice runs once.
 void AtProgramEnd(void (*hook)());
 
-// From now on SIGTERM, SIGINT and SIGHUP end the program with 0 through EndProgram at the
-// next call on the backend, so that the hooks run. For a backend that never blocks in its
-// calls (a script's); a window's own event loop turns these signals into its closing.
-void EndOnSignals();
-
 // Runs the hooks (see AtProgramEnd), flushes standard output, closes the display and the
 // log, and ends the program with the exit code.
 [[noreturn]] void EndProgram(int exitCode);

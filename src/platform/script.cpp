@@ -30,6 +30,32 @@ std::optional<T> Number(std::string_view word, long long low, long long high) {
   return static_cast<T>(*value);
 }
 
+// A shot name becomes part of a host file name: a NUL would end it early, a "/" would lead
+// into another folder, and a control byte has no business in a file name.
+bool IsShotName(std::string_view name) {
+  if (name.empty() || name.front() == '.') return false;
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte == 127 || c == '/') return false;
+  }
+  return true;
+}
+
+// The text as it can stand in a message line: bytes that are not printable as \xNN.
+std::string Visible(std::string_view text) {
+  static constexpr char Hex[] = "0123456789abcdef";
+  std::string shown;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 32 && byte < 127) {
+      shown += c;
+    } else {
+      shown += {'\\', 'x', Hex[byte >> 4], Hex[byte & 15]};
+    }
+  }
+  return shown;
+}
+
 // What follows a command's arguments may only be a comment.
 bool OnlyComment(std::string_view rest) {
   rest = Trim(rest);
@@ -42,8 +68,8 @@ ScriptParse ParseScript(std::string_view text) {
   ScriptParse parse;
   int lineNumber = 0;
   auto fail = [&](std::string_view why, std::string_view what) {
-    parse.error = "line " + std::to_string(lineNumber) + ": " + std::string(why) + " '" +
-                  std::string(what) + "'";
+    parse.error =
+        "line " + std::to_string(lineNumber) + ": " + std::string(why) + " '" + Visible(what) + "'";
     parse.commands.clear();
     return parse;
   };
@@ -101,8 +127,8 @@ ScriptParse ParseScript(std::string_view text) {
       command.kind = ScriptCommand::Kind::Wait;
       command.waitMs = *waitMs;
     } else if (verb == "shot") {
-      if (first.empty() || first.find('/') != std::string_view::npos || first.front() == '.') {
-        return fail("expected a shot name without '/', not", first);
+      if (!IsShotName(first)) {
+        return fail("expected a shot name of printable characters without '/', not", first);
       }
       command.kind = ScriptCommand::Kind::Shot;
       command.name = std::string(first);

@@ -1,0 +1,68 @@
+#include "app/shell_commands.h"
+
+#include <array>
+#include <cstdio>
+#include <string_view>
+
+#include "app/shell_count.h"
+#include "app/shell_output.h"
+#include "app/shell_reports.h"
+#include "platform/host.h"
+
+namespace {
+
+struct Subcommand {
+  std::string_view name;
+  std::string_view help;
+  int (*run)(int argc, char** argv);
+};
+
+int Help(int argc, char** argv);
+
+constexpr std::string_view HelpHelp =
+    "usage: quillmark help [SUBCOMMAND]\n"
+    "Describes a subcommand (count, report, reports, help), or without one the\n"
+    "program.\n";
+
+const std::array<Subcommand, 4> Subcommands{{
+    {"count", ShellCountHelp, ShellCount},
+    {"report", ShellReportHelp, ShellReport},
+    {"reports", ShellReportsHelp, ShellReports},
+    {"help", HelpHelp, Help},
+}};
+
+int Help(int argc, char** argv) {
+  static constexpr std::array<LongOption, 1> Known{{HelpOption}};
+  const CommandLine line = ReadCommandLine(argc, argv, 2, Known);
+  if (!line.options.empty()) {
+    Print(HelpHelp);
+    return ShellDone;
+  }
+  if (!line.refusal.empty()) return Refuse("help", line.refusal);
+  if (line.operands.empty()) {
+    Print(HostUsage());
+    return ShellDone;
+  }
+  if (line.operands.size() > 1) return Refuse("help", "one subcommand at most");
+  for (const Subcommand& subcommand : Subcommands) {
+    if (subcommand.name == line.operands[0]) {
+      Print(subcommand.help);
+      return ShellDone;
+    }
+  }
+  return Refuse("help", "no subcommand '" + line.operands[0] + "'");
+}
+
+}  // namespace
+
+std::optional<int> RunShellCommand(int argc, char** argv) {
+  if (argc < 2) return std::nullopt;
+  for (const Subcommand& subcommand : Subcommands) {
+    if (subcommand.name == argv[1]) {
+      const int code = subcommand.run(argc, argv);
+      std::fflush(stdout);
+      return code;
+    }
+  }
+  return std::nullopt;
+}

@@ -1,0 +1,29 @@
+// What the shell subcommands share: their exit codes and options, and how they write to
+// standard output and standard error.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "platform/command_line.h"
+
+constexpr int ShellDone = 0;
+constexpr int ShellNotAll = 1;  // a file not counted, or not a report
+constexpr int ShellBadArgument = 2;
+
+enum ShellOptionCode { HelpOptionCode = 1, JsonOptionCode, ReportOptionCode, ClockOptionCode };
+constexpr LongOption HelpOption{"help", false, HelpOptionCode};
+constexpr LongOption JsonOption{"json", false, JsonOptionCode};
+
+// One line on standard error, behind "quillmark: ".
+void Say(const std::string& line);
+// Says why the subcommand's arguments are refused; returns ShellBadArgument.
+int Refuse(std::string_view subcommand, const std::string& why);
+void Print(std::string_view text);
+
+// A JSON string of a text. Host names are bytes: one that is not part of well-formed UTF-8
+// becomes U+FFFD, so that the output stays JSON.
+std::string JsonText(std::string_view text);
+// text with blanks after it (or before it, right) up to width.
+std::string Padded(std::string_view text, size_t width, bool right);

@@ -1,0 +1,149 @@
+#include "app/shell_reports.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/shell_output.h"
+#include "app/stored_report.h"
+#include "platform/dosfs.h"
+#include "platform/host.h"
+#include "platform/host_input.h"
+
+const std::string_view ShellReportHelp =
+    "usage: quillmark report [--json] FILE.REP...\n"
+    "Prints each stored report unscrambled: its eight lines, or with --json its\n"
+    "fields (file, date, time, name, location, size, figure). Nothing is written or\n"
+    "deleted.\n"
+    "Exit codes: 0 all were reports, 1 a file that is not a report, 2 a bad\n"
+    "argument.\n";
+const std::string_view ShellReportsHelp =
+    "usage: quillmark reports [DIR]\n"
+    "Lists the reports in the REPORT folder of DIR (default: the current folder),\n"
+    "newest first by their stored date and time: file name, date, time, name, size\n"
+    "and figure.\n"
+    "Exit codes: 0 listed, 1 a file that is not a report, 2 a bad argument.\n";
+namespace {
+
+// Far more than the longest report the writer makes; a larger file is no report.
+constexpr size_t ReportLimitBytes = 1024 * 1024;
+
+std::optional<StoredReport> ReadReportAt(const std::string& hostPath) {
+  std::string why;
+  const auto bytes = ReadHostInput(hostPath, ReportLimitBytes, why);
+  if (!bytes) {
+    Say(hostPath + ": " + why);
+    return std::nullopt;
+  }
+  auto report = ReadStoredReport(*bytes);
+  if (!report) Say(hostPath + ": not a report");
+  return report;
+}
+
+void PrintReportJson(const std::string& file, const StoredReport& report) {
+  Print("{\"file\":" + JsonText(file) + ",\"date\":" + JsonText(report.date) +
+        ",\"time\":" + JsonText(report.time) + ",\"name\":" + JsonText(report.name) +
+        ",\"location\":" + JsonText(report.location) + ",\"size\":" + std::to_string(report.size) +
+        ",\"figure\":" + std::to_string(report.figure) + "}\n");
+}
+
+struct ListedReport {
+  std::string fileName;
+  StoredReport report;
+};
+
+}  // namespace
+
+int ShellReport(int argc, char** argv) {
+  static constexpr std::array<LongOption, 2> Known{{HelpOption, JsonOption}};
+  const CommandLine line = ReadCommandLine(argc, argv, 2, Known);
+  bool json = false;
+  for (const TakenOption& taken : line.options) {
+    if (taken.code == HelpOptionCode) {
+      Print(ShellReportHelp);
+      return ShellDone;
+    }
+    json = true;
+  }
+  if (!line.refusal.empty()) return Refuse("report", line.refusal);
+  if (line.operands.empty()) return Refuse("report", "which report? give FILE.REP");
+  bool all = true;
+  bool first = true;
+  for (const std::string& file : line.operands) {
+    const auto report = ReadReportAt(file);
+    if (!report) {
+      all = false;
+      continue;
+    }
+    if (json) {
+      PrintReportJson(file, *report);
+      continue;
+    }
+    // Several reports are told apart as head tells files apart.
+    if (line.operands.size() > 1) Print(std::string(first ? "" : "\n") + "==> " + file + " <==\n");
+    first = false;
+    for (const std::string& text : report->lines) Print(text + "\n");
+  }
+  return all ? ShellDone : ShellNotAll;
+}
+
+int ShellReports(int argc, char** argv) {
+  static constexpr std::array<LongOption, 1> Known{{HelpOption}};
+  const CommandLine line = ReadCommandLine(argc, argv, 2, Known);
+  if (!line.options.empty()) {
+    Print(ShellReportsHelp);
+    return ShellDone;
+  }
+  if (!line.refusal.empty()) return Refuse("reports", line.refusal);
+  if (line.operands.size() > 1) return Refuse("reports", "one folder at most");
+  const std::string dir = line.operands.empty() ? "." : line.operands[0];
+  if (StartShellHost(nullptr) >= 0) return ShellBadArgument;
+  const auto dosDir = DosPathOfHost(dir);
+  SearchRec search;
+  if (!dosDir || FindFirst(*dosDir + "\\*.*", DirectoryAttr, search) == DosPathNotFound) {
+    return Refuse("reports", dir + ": not a folder");
+  }
+  // Doubled separators count as one: a drive's root "C:\" needs no care.
+  const std::string reportDir = *dosDir + "\\REPORT\\";
+  std::vector<ListedReport> listed;
+  bool all = true;
+  for (uint16_t status = FindFirst(reportDir + "*.REP", ArchiveAttr, search); status == DosOk;
+       status = FindNext(search)) {
+    uint16_t error = DosOk;
+    const auto host = ResolveDosPath(reportDir + search.found.name, error);
+    if (!host) continue;
+    auto report = ReadReportAt(host->path);
+    if (!report) {
+      all = false;
+      continue;
+    }
+    listed.push_back({search.found.name, std::move(*report)});
+  }
+  std::sort(listed.begin(), listed.end(), [](const ListedReport& a, const ListedReport& b) {
+    if (a.report.moment != b.report.moment) return a.report.moment > b.report.moment;
+    return a.fileName < b.fileName;
+  });
+  // Columns as wide as their widest entry; numbers to the right.
+  std::vector<std::array<std::string, 6>> rows;
+  for (const ListedReport& entry : listed) {
+    const StoredReport& r = entry.report;
+    rows.push_back(
+        {entry.fileName, r.date, r.time, r.name, std::to_string(r.size), std::to_string(r.figure)});
+  }
+  std::array<size_t, 6> widths{};
+  for (const auto& row : rows) {
+    for (size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], row[i].size());
+  }
+  for (const auto& row : rows) {
+    std::string text;
+    for (size_t i = 0; i < row.size(); ++i) {
+      // The numbers (size and figure, the last) to the right, the texts to the left.
+      text += Padded(row[i], widths[i], i >= 4);
+      if (i + 1 < row.size()) text += "  ";
+    }
+    Print(text + "\n");
+  }
+  return all ? ShellDone : ShellNotAll;
+}

@@ -1,0 +1,65 @@
+#include "command_run.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+std::string TakeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::remove(path.c_str());
+  return text.str();
+}
+
+}  // namespace
+
+CommandResult RunCommand(const std::vector<std::string>& args, const std::string& workDir,
+                         const std::string& input) {
+  // A program that ends without reading all of its input must not end the test with it.
+  std::signal(SIGPIPE, SIG_IGN);
+  const std::string outputPath = workDir + "/.stdout";
+  const std::string errorPath = workDir + "/.stderr";
+  int pipeEnds[2];
+  if (pipe2(pipeEnds, O_CLOEXEC) != 0) return {};
+  const pid_t child = fork();
+  if (child == 0) {
+    if (chdir(workDir.c_str()) != 0) _exit(127);
+    dup2(pipeEnds[0], 0);
+    dup2(open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644), 1);
+    dup2(open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644), 2);
+    std::vector<char*> argv;
+    std::string exe = QUILLMARK_EXE;
+    argv.push_back(exe.data());
+    std::vector<std::string> copies = args;
+    for (std::string& arg : copies) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    execv(exe.c_str(), argv.data());
+    _exit(127);
+  }
+  close(pipeEnds[0]);
+  std::thread writer([&] {
+    size_t written = 0;
+    while (written < input.size()) {
+      const ssize_t n = write(pipeEnds[1], input.data() + written, input.size() - written);
+      if (n <= 0) break;
+      written += static_cast<size_t>(n);
+    }
+    close(pipeEnds[1]);
+  });
+  int status = 0;
+  waitpid(child, &status, 0);
+  writer.join();
+  CommandResult result;
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.output = TakeFile(outputPath);
+  result.errorText = TakeFile(errorPath);
+  return result;
+}

@@ -1,0 +1,16 @@
+// Runs the real program as a shell command: arguments, standard input through a pipe, and
+// what it writes to standard output and standard error.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct CommandResult {
+  int exitCode = -1;
+  std::string output;
+  std::string errorText;
+};
+
+// Runs quillmark with the arguments from the folder; input is what standard input gives.
+CommandResult RunCommand(const std::vector<std::string>& args, const std::string& workDir,
+                         const std::string& input = "");

@@ -1,0 +1,402 @@
+// The shell subcommands run as a user runs them: count, report, reports and help, their
+// output on small files, their exit codes, and reports that agree with the screen's.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "command_run.h"
+#include "golden_report.h"
+#include "scenario.h"
+
+namespace {
+
+size_t Lines(const std::string& text) {
+  return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// The folder's entries, sorted, for showing that a command wrote or removed nothing.
+std::vector<std::string> Entries(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+    names.push_back(entry.path().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// "ab c" and a line end: 6 bytes, 3 above 32; the 26 ends the count but not the size.
+class ShellCount : public testing::Test {
+ protected:
+  void SetUp() override {
+    scenario_.WriteFile("one.txt", "ab c\r\n");
+    scenario_.WriteFile("two.txt", std::string("abcdef\x1a") + "ghijklmnopqrstuvwxyz");
+    scenario_.WriteFile("big.txt", std::string(2000, 'x') + " \t\r\n");
+  }
+  CommandResult Count(const std::vector<std::string>& args, const std::string& input = "") {
+    std::vector<std::string> all{"count"};
+    all.insert(all.end(), args.begin(), args.end());
+    return RunCommand(all, scenario_.Dir(), input);
+  }
+  Scenario scenario_;
+};
+
+TEST_F(ShellCount, SeveralFilesGiveAlignedColumnsAndATotal) {
+  const CommandResult result = Count({"one.txt", "two.txt", "big.txt"});
+  EXPECT_EQ(result.exitCode, 0) << result.errorText;
+  EXPECT_EQ(result.output,
+            "   6    3    1 one.txt\n"
+            "  27    6    3 two.txt\n"
+            "2004 2000 1000 big.txt\n"
+            "2037 2009 1004 total\n");
+  EXPECT_EQ(result.errorText, "");
+}
+
+TEST_F(ShellCount, OneFileHasNoTotal) {
+  const CommandResult result = Count({"two.txt"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.output, "27  6  3 two.txt\n");
+}
+
+TEST_F(ShellCount, AfterADoubleDashEveryArgumentIsAFile) {
+  scenario_.WriteFile("--json", "abcd");
+  const CommandResult result = Count({"--", "--json"});
+  EXPECT_EQ(result.exitCode, 0) << result.errorText;
+  EXPECT_EQ(result.output, "4 4 2 --json\n");
+}
+
+TEST_F(ShellCount, JsonGivesOneObjectPerFileAndNoTotal) {
+  scenario_.WriteFile("say \"hi\".txt", "a");
+  // Options may follow the files, as with wc.
+  const CommandResult result = Count({"one.txt", "--json", "say \"hi\".txt"});
+  EXPECT_EQ(result.exitCode, 0) << result.errorText;
+  EXPECT_EQ(result.output,
+            "{\"name\":\"one.txt\",\"size\":6,\"count\":3,\"figure\":1}\n"
+            "{\"name\":\"say \\\"hi\\\".txt\",\"size\":1,\"count\":1,\"figure\":0}\n");
+}
+
+TEST_F(ShellCount, JsonStaysJsonForANameThatIsNoUtf8) {
+  scenario_.WriteFile("caf\xc3\xa9.txt", "a");  // well-formed: kept as it is
+  scenario_.WriteFile("caf\xe9.txt", "a");      // Latin-1: no UTF-8
+  const CommandResult result = Count({"--json", "caf\xc3\xa9.txt", "caf\xe9.txt"});
+  EXPECT_EQ(result.exitCode, 0) << result.errorText;
+  EXPECT_EQ(result.output,
+            "{\"name\":\"caf\xc3\xa9.txt\",\"size\":1,\"count\":1,\"figure\":0}\n"
+            "{\"name\":\"caf\\ufffd.txt\",\"size\":1,\"count\":1,\"figure\":0}\n");
+}
+
+TEST_F(ShellCount, AReportThatCannotBeWrittenIsNamedAndTheEndIs1) {
+  scenario_.WriteFile("REPORT", "a file where the folder should be");
+  const CommandResult result = Count({"--report", "one.txt"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.output, "6 3 1 one.txt\n") << "the count itself is shown";
+  EXPECT_EQ(result.errorText, "quillmark: one.txt: the report ONE.REP cannot be written\n");
+  EXPECT_EQ(scenario_.ReadFile("REPORT"), "a file where the folder should be");
+}
+
+TEST_F(ShellCount, StandardInputIsCountedWithoutAFileOrForADash) {
+  const std::string input = std::string("xy z\x1a") + "after";
+  const CommandResult bare = Count({}, input);
+  EXPECT_EQ(bare.exitCode, 0) << bare.errorText;
+  EXPECT_EQ(bare.output, "10  3  1\n");
+  const CommandResult dash = Count({"one.txt", "-"}, input);
+  EXPECT_EQ(dash.exitCode, 0) << dash.errorText;
+  EXPECT_EQ(dash.output,
+            " 6  3  1 one.txt\n"
+            "10  3  1 -\n"
+            "16  6  2 total\n");
+  // Larger than any one read of a pipe: the 26 lies far in, the size counts what follows.
+  const std::string large = std::string(3'000'000, 'a') + "\x1a" + std::string(1000, 'b');
+  EXPECT_EQ(Count({}, large).output, "3001001 3000000 1500000\n");
+  const CommandResult json = Count({"--json"}, "abc");
+  EXPECT_EQ(json.output, "{\"name\":\"-\",\"size\":3,\"count\":3,\"figure\":1}\n");
+}
+
+TEST_F(ShellCount, AMissingFileAndAFolderAreNamedTheOthersCountedAndTheEndIs1) {
+  std::filesystem::create_directory(scenario_.Dir() + "/folder");
+  const CommandResult result = Count({"one.txt", "missing.txt", "folder", "two.txt"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.output,
+            " 6  3  1 one.txt\n"
+            "27  6  3 two.txt\n"
+            "33  9  4 total\n");
+  EXPECT_EQ(Lines(result.errorText), 2u) << result.errorText;
+  EXPECT_NE(result.errorText.find("missing.txt: no such file"), std::string::npos);
+  EXPECT_NE(result.errorText.find("folder: is a folder"), std::string::npos);
+}
+
+TEST_F(ShellCount, WhatCannotBeReadAsAFileIsNamedAndNotCounted) {
+  // A pipe would never end, or block the count: it is no file to count.
+  ASSERT_EQ(mkfifo((scenario_.Dir() + "/pipe").c_str(), 0600), 0);
+  std::vector<std::string> args{"pipe", "one.txt"};
+  const bool root = geteuid() == 0;
+  if (!root) {
+    scenario_.WriteFile("locked.txt", "secret");
+    chmod((scenario_.Dir() + "/locked.txt").c_str(), 0);
+    args.insert(args.begin(), "locked.txt");
+  }
+  const CommandResult result = Count(args);
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.output, "6 3 1 one.txt\n6 3 1 total\n");
+  EXPECT_NE(result.errorText.find("pipe: cannot be read"), std::string::npos) << result.errorText;
+  if (!root) {
+    EXPECT_NE(result.errorText.find("locked.txt: cannot be read"), std::string::npos)
+        << result.errorText;
+  }
+}
+
+struct BadCommand {
+  std::string name;
+  std::vector<std::string> args;
+  std::string says;
+};
+
+void PrintTo(const BadCommand& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class ShellBadArguments : public testing::TestWithParam<BadCommand> {};
+
+TEST_P(ShellBadArguments, EndWith2AndOneLineAndDoNothing) {
+  Scenario scenario;
+  scenario.WriteFile("one.txt", "abc");
+  const std::vector<std::string> before = Entries(scenario.Dir());
+  const CommandResult result = RunCommand(GetParam().args, scenario.Dir(), "abc");
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_EQ(result.output, "");
+  EXPECT_EQ(Lines(result.errorText), 1u) << result.errorText;
+  EXPECT_NE(result.errorText.find(GetParam().says), std::string::npos) << result.errorText;
+  EXPECT_EQ(Entries(scenario.Dir()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shell, ShellBadArguments,
+    testing::Values(
+        BadCommand{"UnknownOption", {"count", "--frobnicate", "one.txt"}, "--frobnicate"},
+        BadCommand{"AbbreviatedOption", {"count", "--rep", "one.txt"}, "--rep"},
+        BadCommand{"ReportOfStandardInput", {"count", "--report"}, "--report"},
+        BadCommand{"ReportOfADash", {"count", "--report", "one.txt", "-"}, "--report"},
+        BadCommand{"BadClock", {"count", "--report", "--clock", "noon", "one.txt"}, "noon"},
+        BadCommand{"ClockWithoutValue", {"count", "one.txt", "--clock"}, "--clock"},
+        BadCommand{"ReportWithoutFile", {"report"}, "report"},
+        BadCommand{"ReportUnknownOption", {"report", "--all", "A.REP"}, "--all"},
+        BadCommand{"ReportsTwoFolders", {"reports", ".", "."}, "reports"},
+        BadCommand{"ReportsOfAFile", {"reports", "one.txt"}, "one.txt"},
+        BadCommand{"ReportsOfNothing", {"reports", "nowhere"}, "nowhere"},
+        BadCommand{"HelpOfNoSubcommand", {"help", "frob"}, "frob"}),
+    [](const testing::TestParamInfo<BadCommand>& param) { return param.param.name; });
+
+// The report of NOTE.TXT in C:\ at 09:05 on 12 December 1998, as stored.
+const std::string GoldenPlain =
+    "                                   qUiLLmArK\n"
+    "                                   ~~~~~~~~~\n"
+    "Date : 12/12/1998\n"
+    "Time : 0905\n"
+    "Name : NOTE.TXT\n"
+    "Loc  : C:\n"
+    "Size : 6 bytes\n"
+    "Char : 1\n";
+
+TEST(ShellReport, PrintsTheEightLinesUnscrambledOrTheFieldsAsJson) {
+  Scenario scenario;
+  scenario.WriteFile("NOTE.REP", GoldenReport());
+  const CommandResult plain = RunCommand({"report", "NOTE.REP"}, scenario.Dir());
+  EXPECT_EQ(plain.exitCode, 0) << plain.errorText;
+  EXPECT_EQ(plain.output, GoldenPlain);
+  const CommandResult json = RunCommand({"report", "--json", "NOTE.REP"}, scenario.Dir());
+  EXPECT_EQ(json.exitCode, 0) << json.errorText;
+  EXPECT_EQ(json.output,
+            "{\"file\":\"NOTE.REP\",\"date\":\"12/12/1998\",\"time\":\"0905\","
+            "\"name\":\"NOTE.TXT\",\"location\":\"C:\",\"size\":6,\"figure\":1}\n");
+}
+
+struct NotAReport {
+  std::string name;
+  std::string bytes;
+};
+
+void PrintTo(const NotAReport& c, std::ostream* out) {
+  *out << c.name;
+}
+
+std::string Without(std::string text, size_t at, size_t count) {
+  return text.erase(at, count);
+}
+
+class ShellNotAReport : public testing::TestWithParam<NotAReport> {};
+
+TEST_P(ShellNotAReport, GetsOneLineAndExit1AndNothingIsWrittenOrDeleted) {
+  Scenario scenario;
+  scenario.WriteFile("BAD.REP", GetParam().bytes);
+  scenario.WriteFile("NOTE.REP", GoldenReport());
+  const std::vector<std::string> before = Entries(scenario.Dir());
+  const CommandResult result = RunCommand({"report", "BAD.REP", "NOTE.REP"}, scenario.Dir());
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.errorText, "quillmark: BAD.REP: not a report\n");
+  EXPECT_EQ(result.output, "==> NOTE.REP <==\n" + GoldenPlain) << "the good one is still read";
+  EXPECT_EQ(Entries(scenario.Dir()), before);
+  EXPECT_EQ(scenario.ReadFile("BAD.REP"), GetParam().bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shell, ShellNotAReport,
+    testing::Values(NotAReport{"Empty", ""}, NotAReport{"PlainText", "Date : 12/12/1998\r\n"},
+                    NotAReport{"UnscrambledCopy", GoldenPlain},
+                    NotAReport{"NoLineEnds", Without(GoldenReport(), GoldenReport().size() - 2, 2)},
+                    NotAReport{"ANinthLine", GoldenReport() + "\r\n"},
+                    NotAReport{"WrongHeading", "x" + GoldenReport().substr(1)},
+                    NotAReport{"CutLine", Without(GoldenReport(), 46 + 46 + 3, 1)}),
+    [](const testing::TestParamInfo<NotAReport>& param) { return param.param.name; });
+
+// Counts the file as the screen does, typed in the file-name dialog, and gives the report.
+std::string ScreenReport(const Scenario& scenario, const std::string& typed,
+                         const std::string& reportName, const std::string& clock) {
+  const RunResult run =
+      scenario.Run(std::string(SkipSplash) + "key alt+f\nwait 400\ntype " + typed +
+                       "\nkey enter\nwait 100\nkey esc\nwait 300\n" + "key alt+q\n",
+                   {"--clock", clock});
+  EXPECT_EQ(run.exitCode, 0) << run.errorText;
+  return scenario.ReadFile("REPORT/" + reportName);
+}
+
+TEST(ShellReport, TheScreensOwnReportIsReadBack) {
+  Scenario scenario;
+  scenario.WriteFile("A.TXT", "one two three\r\n");
+  const std::string stored = ScreenReport(scenario, "A.TXT", "A.REP", "2026-12-24T09:05");
+  ASSERT_FALSE(stored.empty());
+  const CommandResult result = RunCommand({"report", "REPORT/A.REP"}, scenario.Dir());
+  EXPECT_EQ(result.exitCode, 0) << result.errorText;
+  std::string dosLocation = "C:";
+  for (const char c : scenario.Dir()) {
+    dosLocation += c == '/' ? '\\' : static_cast<char>(toupper(c));
+  }
+  EXPECT_EQ(result.output,
+            "                                   qUiLLmArK\n"
+            "                                   ~~~~~~~~~\n"
+            "Date : 24/12/2026\n"
+            "Time : 0905\n"
+            "Name : A.TXT\n"
+            "Loc  : " +
+                dosLocation +
+                "\n"
+                "Size : 15 bytes\n"
+                "Char : 5\n");
+}
+
+struct SameReport {
+  std::string name;
+  std::string file;  // the host file, also what is typed on the screen
+  std::string bytes;
+  std::string reportName;  // in REPORT
+};
+
+void PrintTo(const SameReport& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class ShellSameReport : public testing::TestWithParam<SameReport> {};
+
+TEST_P(ShellSameReport, CountReportWritesTheScreensReportByteForByte) {
+  const SameReport& c = GetParam();
+  Scenario scenario;
+  scenario.WriteFile(c.file, c.bytes);
+  const std::string screen = ScreenReport(scenario, c.file, c.reportName, "2026-12-24T09:05");
+  ASSERT_FALSE(screen.empty());
+  std::filesystem::remove_all(scenario.Dir() + "/REPORT");
+  const CommandResult count =
+      RunCommand({"count", "--report", "--clock", "2026-12-24T09:05", c.file}, scenario.Dir());
+  EXPECT_EQ(count.exitCode, 0) << count.errorText;
+  EXPECT_EQ(scenario.ReadFile("REPORT/" + c.reportName), screen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shell, ShellSameReport,
+    testing::Values(SameReport{"Text", "A.TXT", "one two three\r\n", "A.REP"},
+                    SameReport{"EndOfFileInTheMiddle", "B.TXT",
+                               std::string(100, 'b') + "\x1a" + "rest", "B.REP"},
+                    SameReport{"NoExtension", "NOTES", "x y", "NOTES.REP"},
+                    SameReport{"HostLongName", "my long essay.txt", "abc", "MYLONG~1.REP"}),
+    [](const testing::TestParamInfo<SameReport>& param) { return param.param.name; });
+
+TEST(ShellReport, CountReportNamesALinkAsTheLinkAsTheScreenDoes) {
+  Scenario scenario;
+  scenario.WriteFile("TARGET.TXT", "linked text");
+  std::filesystem::create_symlink("TARGET.TXT", scenario.Dir() + "/LINK.TXT");
+  const std::string screen = ScreenReport(scenario, "LINK.TXT", "LINK.REP", "2026-12-24T09:05");
+  ASSERT_FALSE(screen.empty());
+  std::filesystem::remove_all(scenario.Dir() + "/REPORT");
+  const CommandResult count =
+      RunCommand({"count", "--report", "--clock", "2026-12-24T09:05", "LINK.TXT"}, scenario.Dir());
+  EXPECT_EQ(count.exitCode, 0) << count.errorText;
+  EXPECT_EQ(scenario.ReadFile("REPORT/LINK.REP"), screen);
+  EXPECT_FALSE(scenario.Exists("REPORT/TARGET.REP"));
+}
+
+TEST(ShellReport, CountReportNamesAHostLongNameByItsShortName) {
+  Scenario scenario;
+  scenario.WriteFile("my long essay.txt", "abc");
+  const CommandResult count = RunCommand(
+      {"count", "--report", "--clock", "2026-12-24T09:05", "my long essay.txt"}, scenario.Dir());
+  EXPECT_EQ(count.exitCode, 0) << count.errorText;
+  EXPECT_EQ(count.output, "3 3 1 my long essay.txt\n");
+  const CommandResult report = RunCommand({"report", "REPORT/MYLONG~1.REP"}, scenario.Dir());
+  EXPECT_EQ(report.exitCode, 0) << report.errorText;
+  EXPECT_NE(report.output.find("Name : MYLONG~1.TXT\n"), std::string::npos) << report.output;
+}
+
+TEST(ShellReports, ListsNewestFirstTiesByFileNameAndSkipsNoReport) {
+  Scenario scenario;
+  scenario.WriteFile("work/B.TXT", "bb");
+  scenario.WriteFile("work/A.TXT", "aaaa");
+  scenario.WriteFile("work/C.TXT", "cccccc");
+  scenario.WriteFile("work/D.TXT", "dddddddddd");
+  const std::string work = scenario.Dir() + "/work";
+  for (const auto& [file, clock] :
+       std::vector<std::pair<std::string, std::string>>{{"B.TXT", "2026-12-24T09:05"},
+                                                        {"A.TXT", "2026-12-24T09:05"},
+                                                        {"C.TXT", "2025-01-03T23:59"},
+                                                        {"D.TXT", "2026-02-10T10:00"}}) {
+    ASSERT_EQ(RunCommand({"count", "--report", "--clock", clock, file}, work).exitCode, 0);
+  }
+  const CommandResult listed = RunCommand({"reports", "work"}, scenario.Dir());
+  EXPECT_EQ(listed.exitCode, 0) << listed.errorText;
+  EXPECT_EQ(listed.output,
+            "A.REP  24/12/2026  0905  A.TXT   4  2\n"
+            "B.REP  24/12/2026  0905  B.TXT   2  1\n"
+            "D.REP  10/2/2026   1000  D.TXT  10  5\n"
+            "C.REP  3/1/2025    2359  C.TXT   6  3\n");
+  scenario.WriteFile("work/REPORT/JUNK.REP", "not one");
+  const CommandResult withJunk = RunCommand({"reports"}, work);
+  EXPECT_EQ(withJunk.exitCode, 1);
+  EXPECT_EQ(withJunk.output, listed.output);
+  EXPECT_NE(withJunk.errorText.find("JUNK.REP: not a report"), std::string::npos)
+      << withJunk.errorText;
+}
+
+TEST(ShellReports, AFolderWithoutReportsListsNothing) {
+  Scenario scenario;
+  const CommandResult listed = RunCommand({"reports"}, scenario.Dir());
+  EXPECT_EQ(listed.exitCode, 0) << listed.errorText;
+  EXPECT_EQ(listed.output, "");
+}
+
+TEST(ShellHelp, DescribesEverySubcommand) {
+  Scenario scenario;
+  const CommandResult usage = RunCommand({"--help"}, scenario.Dir());
+  EXPECT_EQ(usage.exitCode, 0);
+  for (const std::string subcommand : {"count", "report", "reports", "help"}) {
+    EXPECT_NE(usage.output.find("quillmark " + subcommand + " "), std::string::npos) << subcommand;
+    const CommandResult help = RunCommand({"help", subcommand}, scenario.Dir());
+    EXPECT_EQ(help.exitCode, 0) << subcommand;
+    EXPECT_TRUE(help.output.starts_with("usage: quillmark " + subcommand + " ")) << help.output;
+    const CommandResult own = RunCommand({subcommand, "--help"}, scenario.Dir());
+    EXPECT_EQ(own.output, help.output) << subcommand;
+  }
+  EXPECT_EQ(RunCommand({"help"}, scenario.Dir()).output, usage.output);
+}
+
+}  // namespace
