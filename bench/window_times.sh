@@ -3,14 +3,18 @@
 # a move of the mouse to the picture; Alt+Q to the end of the process, plainly, after a beep,
 # and after a beep on a working audio device (SDL's dummy driver); SIGTERM to the end. With a
 # second program (an earlier build, say) the same figures for it follow, as the run's anchor.
+# The first program's figures end as "result" lines for bench/run.
 # usage: bench/window_times.sh [path/to/quillmark [path/to/anchor]]   (needs xvfb)
 set -euo pipefail
 exe=${1:-build/release/quillmark}
 anchor=${2:-}
-bench=${BENCH:-build/release/bench/window_bench}
 runs=${RUNS:-7}
+# Alt+Q to the end of the process, in ms: the most for the median and for the slowest run.
+quit_most_ms=350
 [ -x "$exe" ] || { echo "build the program first (make build), or name it" >&2; exit 1; }
 exe=$(realpath "$exe")
+# window_bench is built beside the program, in the bench build.
+bench=${BENCH:-$(dirname "$exe")/bench/window_bench}
 [ -z "$anchor" ] || anchor=$(realpath "$anchor")
 [ -x "$bench" ] || { echo "$bench is missing: it needs libxtst-dev" >&2; exit 1; }
 command -v Xvfb >/dev/null || { echo "Xvfb is missing: apt-get install xvfb" >&2; exit 1; }
@@ -23,11 +27,39 @@ trap 'kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
 read -r number <"$work/displayfd"
 export DISPLAY=:$number
 
+turn=0
 for program in "$exe" ${anchor:+"$anchor"}; do
   echo "== $program"
-  "$bench" latency "$program" "$runs"
-  "$bench" quit "$program" "$runs"
-  "$bench" quit "$program" "$runs" beep
-  SDL_AUDIODRIVER=dummy "$bench" quit "$program" "$runs" beep | sed 's/beep/beep on a working audio device/'
-  "$bench" stop "$program" "$runs"
+  turn=$((turn + 1))
+  {
+    "$bench" latency "$program" "$runs"
+    "$bench" quit "$program" "$runs"
+    "$bench" quit "$program" "$runs" beep
+    SDL_AUDIODRIVER=dummy "$bench" quit "$program" "$runs" beep | sed 's/beep/beep on a working audio device/'
+    "$bench" stop "$program" "$runs"
+  } | tee "$work/figures.$turn"
 done
+
+# The result lines, for the program measured: Alt+Q's median and largest against the limit,
+# the other figures as information.
+awk -v most="$quit_most_ms" '
+  function row(what, target, measured, verdict) {
+    printf "result\twindow: %s\t%s\t%s\t%s\n", what, target, measured, verdict
+    if (verdict == "MISSED") missed = 1
+  }
+  /: no figure$/ || /median [0-9.]+ ms, largest [0-9.]+ ms$/ {
+    what = substr($0, 1, index($0, ":") - 1)
+    quit = what ~ /^Alt\+Q/
+    if (!match($0, /median [0-9.]+ ms, largest [0-9.]+ ms$/)) {
+      row(what ", ms", quit ? "<= " most : "-", "no figure", quit ? "MISSED" : "info")
+      next
+    }
+    split(substr($0, RSTART, RLENGTH), f, " ")
+    if (quit) {
+      row(what ", median ms", "<= " most, f[2], f[2] + 0 <= most ? "met" : "MISSED")
+      row(what ", largest ms", "<= " most, f[5], f[5] + 0 <= most ? "met" : "MISSED")
+    } else {
+      row(what ", median ms", "-", f[2], "info")
+    }
+  }
+  END { exit missed }' "$work/figures.1"
