@@ -27,29 +27,41 @@ trap 'kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
 read -r number <"$work/displayfd"
 export DISPLAY=:$number
 
+# One measure, its lines kept for the result lines; a measure that fails is noted, and the
+# others still run.
+failed=0
+measure() {
+  "$bench" "$@" | sed "s/beep/beep$beep_where/" | tee -a "$figures" || failed=1
+}
 turn=0
 for program in "$exe" ${anchor:+"$anchor"}; do
   echo "== $program"
   turn=$((turn + 1))
-  {
-    "$bench" latency "$program" "$runs"
-    "$bench" quit "$program" "$runs"
-    "$bench" quit "$program" "$runs" beep
-    SDL_AUDIODRIVER=dummy "$bench" quit "$program" "$runs" beep | sed 's/beep/beep on a working audio device/'
-    "$bench" stop "$program" "$runs"
-  } | tee "$work/figures.$turn"
+  figures=$work/figures.$turn
+  beep_where=""
+  measure latency "$program" "$runs"
+  measure quit "$program" "$runs"
+  measure quit "$program" "$runs" beep
+  beep_where=" on a working audio device"
+  SDL_AUDIODRIVER=dummy measure quit "$program" "$runs" beep
+  measure stop "$program" "$runs"
 done
 
-# The result lines, for the program measured: Alt+Q's median and largest against the limit,
-# the other figures as information.
+# The result lines, for the program measured: Alt+Q's median and largest against the limit
+# (a case without its line, as after a crash, is missed), the other figures as information.
 awk -v most="$quit_most_ms" '
   function row(what, target, measured, verdict) {
     printf "result\twindow: %s\t%s\t%s\t%s\n", what, target, measured, verdict
     if (verdict == "MISSED") missed = 1
   }
+  BEGIN {
+    split("Alt+Q to the end|Alt+Q to the end, after a beep|" \
+          "Alt+Q to the end, after a beep on a working audio device", quits, "|")
+  }
   /: no figure$/ || /median [0-9.]+ ms, largest [0-9.]+ ms$/ {
     what = substr($0, 1, index($0, ":") - 1)
     quit = what ~ /^Alt\+Q/
+    seen[what] = 1
     if (!match($0, /median [0-9.]+ ms, largest [0-9.]+ ms$/)) {
       row(what ", ms", quit ? "<= " most : "-", "no figure", quit ? "MISSED" : "info")
       next
@@ -62,4 +74,9 @@ awk -v most="$quit_most_ms" '
       row(what ", median ms", "-", f[2], "info")
     }
   }
-  END { exit missed }' "$work/figures.1"
+  END {
+    for (i = 1; i in quits; i++) {
+      if (!(quits[i] in seen)) row(quits[i] ", ms", "<= " most, "no figure", "MISSED")
+    }
+    exit missed || failed
+  }' failed="$failed" "$work/figures.1"
