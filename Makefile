@@ -59,6 +59,9 @@ test: deps
 	cmake --build build/test -j $(JOBS)
 	ctest --test-dir build/test --output-on-failure --no-tests=error -j $(JOBS)
 
+# The window's benchmarks run the program under an X server of their own and drive it.
+BENCH_PACKAGES := xvfb xdotool
+bench: PACKAGES += $(BENCH_PACKAGES)
 bench: deps
 	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DQUILLMARK_TESTS=OFF -DQUILLMARK_BENCH=ON
 	cmake --build build/bench -j $(JOBS)

@@ -8,6 +8,7 @@
 // - the path work of a count (the file checked and resolved, its report written) with
 //   1,200 reports in REPORT against a folder with 3, and the viewer's steps from report to
 //   report there.
+// Each target is printed as a "result" line for bench/run too.
 // usage: bench_dir_listing [path/to/quillmark]
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -32,6 +33,8 @@ constexpr int ListingKeeps = 1000;
 constexpr int Reports = 1200;
 constexpr int Rounds = 7;
 constexpr int CountsPerRound = 50;
+constexpr const char* StartUpWhat = "start-up, 20,000 long names : empty folder";
+constexpr double StartUpTarget = 1.5;
 
 double MsOf(const std::function<void()>& work) {
   const auto start = std::chrono::steady_clock::now();
@@ -192,6 +195,7 @@ int main(int argc, char** argv) {
   startUp(empty)();
   const auto [dosBigMs, dosEmptyMs] = PairedMedians(startUp(big), startUp(empty));
   rows.push_back({"start-up's DOS work, 20,000 names : empty", dosBigMs, dosEmptyMs, 0});
+  bool startUpMeasured = false;
   if (!program.empty() && access(program.c_str(), X_OK) == 0) {
     const std::string script = work + "/quit.txt";
     MakeFile(script, "key esc\nwait 200\nkey alt+q\n");
@@ -202,7 +206,8 @@ int main(int argc, char** argv) {
       };
     };
     const auto [bigMs, emptyMs] = PairedMedians(runIn(big), runIn(empty));
-    rows.push_back({"start-up, 20,000 long names : empty folder", bigMs, emptyMs, 1.5});
+    rows.push_back({StartUpWhat, bigMs, emptyMs, StartUpTarget});
+    startUpMeasured = true;
   } else {
     std::printf("(the program's start-up is not measured: name the quillmark executable)\n");
   }
@@ -268,9 +273,23 @@ int main(int argc, char** argv) {
     }
     std::printf("%-46s %10.3f %10.3f %7.2f %7s\n", row.what, row.ms, row.anchorMs, ratio, target);
   }
+  // One line a target for bench/run's table; a target left unmeasured counts as missed.
+  bool met = true;
+  for (const Row& row : rows) {
+    if (row.target <= 0) continue;
+    const double ratio = row.ms / row.anchorMs;
+    std::printf("result\tdir listing: %s\t<= %.2f\t%.2f\t%s\n", row.what, row.target, ratio,
+                ratio <= row.target ? "met" : "MISSED");
+    met = met && ratio <= row.target;
+  }
+  if (!startUpMeasured) {
+    std::printf("result\tdir listing: %s\t<= %.2f\tnot measured\tMISSED\n", StartUpWhat,
+                StartUpTarget);
+    met = false;
+  }
   if (!right) {
     std::printf("a listing, a start-up or a count went wrong\n");
     return 1;
   }
-  return 0;
+  return met ? 0 : 1;
 }

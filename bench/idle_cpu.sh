@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The window idling, side by side on three screens (the main screen, the report viewer and a
 # listing of all files), each under an X server of its own: the share of one core that each
-# uses over MEASURE_S seconds, for RUNS runs, then the medians.
+# uses over MEASURE_S seconds, for RUNS runs, then the medians, each also as a "result" line
+# for bench/run.
 # usage: bench/idle_cpu.sh [path/to/quillmark]   (needs xvfb and xdotool)
 set -euo pipefail
 exe=${1:-build/release/quillmark}
@@ -13,6 +14,8 @@ exe=$(realpath "$exe")
 runs=${RUNS:-5}
 measure=${MEASURE_S:-20}
 screens=(main viewer listing)
+# The most each screen may cost, in per cent of one core.
+most=1.00
 hz=$(getconf CLK_TCK)
 work=$(mktemp -d)
 pids=()
@@ -81,7 +84,15 @@ for run in $(seq "$runs"); do
 done
 
 median() { tr ' ' '\n' | grep . | sort -g | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
+declare -A named=([main]="main screen" [viewer]="report viewer" [listing]="listing")
+missed=0
 for screen in "${screens[@]}"; do
-  echo "idle in the $screen: median $(echo "${figures[$screen]}" | median)% of one core" \
-    "over $measure s, $runs runs"
+  figure=$(echo "${figures[$screen]}" | median)
+  echo "idle in the $screen: median $figure% of one core over $measure s, $runs runs"
+  # One line a target for bench/run's table.
+  verdict=$(awk -v f="$figure" -v most="$most" 'BEGIN { print (f <= most ? "met" : "MISSED") }')
+  [ "$verdict" = met ] || missed=1
+  printf 'result\tidle: %s, %% of one core\t<= %s\t%s\t%s\n' "${named[$screen]}" "$most" \
+    "$figure" "$verdict"
 done
+exit "$missed"

@@ -5,7 +5,8 @@
 //   quit EXE [RUNS] [beep]    from Alt+Q on the main screen to the end of the process; with
 //                             "beep", after an invalid path has sounded the speaker once
 //   stop EXE [RUNS]           from SIGTERM on the main screen to the end of the process
-// Each figure is printed per run, then the median and the largest.
+// Each figure is printed per run, then the median and the largest; a run that fails ends the
+// measure with the figures gathered so far ("no figure" when there are none) and exit code 1.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -49,6 +50,23 @@ pid_t StartProgram(const std::string& exe, const std::string& dir) {
     _exit(127);
   }
   return child;
+}
+
+// A program that did not reach its main screen, ended so that the next run starts clean.
+void EndProgram(pid_t program) {
+  kill(program, SIGKILL);
+  waitpid(program, nullptr, 0);
+}
+
+// A window can go away between the list of the root's children and a question about it (the
+// program's start-up makes and drops some): such a window is skipped. Any other error ends
+// the bench, as Xlib's own handler would.
+int OnXError(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow) return 0;
+  char text[256] = "";
+  XGetErrorText(display, error->error_code, text, sizeof text);
+  std::fprintf(stderr, "window_bench: X error: %s\n", text);
+  std::exit(1);
 }
 
 std::optional<Window> FindWindow() {
@@ -192,11 +210,17 @@ constexpr Box MenuBar{0, 0, 640, 40};
 int Latency(const std::string& exe, int runs) {
   const Folder dir;
   const pid_t program = StartProgram(exe, dir.Path());
-  const std::optional<Window> window = ReachMainScreen();
-  if (!window) return 1;
   std::vector<double> keys;
   std::vector<double> clicks;
   std::vector<double> moves;
+  const std::optional<Window> window = ReachMainScreen();
+  if (!window) {
+    EndProgram(program);
+    Report("key to picture", keys);
+    Report("click to picture", clicks);
+    Report("move to picture", moves);
+    return 1;
+  }
   const std::string mainScreen = Snapshot(*window, {0, 0, 640, 480});
   const auto backToMain = [&]() {
     WaitForStill(*window, {0, 0, 640, 480}, 300);
@@ -253,7 +277,10 @@ int Quit(const std::string& exe, int runs, bool beep) {
   for (int run = 0; run < runs; ++run) {
     const pid_t program = StartProgram(exe, dir.Path());
     const std::optional<Window> window = ReachMainScreen();
-    if (!window) return 1;
+    if (!window) {
+      EndProgram(program);
+      break;
+    }
     if (beep) {
       for (const KeySym sym : {XK_F2, XK_z, XK_z, XK_Return}) Tap(sym);
       std::this_thread::sleep_for(800ms);
@@ -266,7 +293,7 @@ int Quit(const std::string& exe, int runs, bool beep) {
     ends.push_back(MsSince(start));
   }
   Report(beep ? "Alt+Q to the end, after a beep" : "Alt+Q to the end", ends);
-  return 0;
+  return static_cast<int>(ends.size()) == runs ? 0 : 1;
 }
 
 int Stop(const std::string& exe, int runs) {
@@ -274,14 +301,17 @@ int Stop(const std::string& exe, int runs) {
   const Folder dir;
   for (int run = 0; run < runs; ++run) {
     const pid_t program = StartProgram(exe, dir.Path());
-    if (!ReachMainScreen()) return 1;
+    if (!ReachMainScreen()) {
+      EndProgram(program);
+      break;
+    }
     const auto start = SteadyClock::now();
     kill(program, SIGTERM);
     waitpid(program, nullptr, 0);
     ends.push_back(MsSince(start));
   }
   Report("SIGTERM to the end", ends);
-  return 0;
+  return static_cast<int>(ends.size()) == runs ? 0 : 1;
 }
 
 }  // namespace
@@ -296,6 +326,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "window_bench: no display\n");
     return 1;
   }
+  XSetErrorHandler(OnXError);
   const std::string mode = argv[1];
   const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
   if (mode == "latency") return Latency(argv[2], runs);
