@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <ostream>
 #include <random>
 #include <string>
 #include <thread>
@@ -40,8 +41,8 @@ std::span<const uint8_t> SpanOf(std::string_view bytes) {
   return {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
 }
 
-std::string WidthName(const testing::TestParamInfo<ScanWidth>& info) {
-  switch (info.param) {
+std::string WidthText(ScanWidth width) {
+  switch (width) {
     case ScanWidth::Sse2:
       return "Sse2";
     case ScanWidth::Avx2:
@@ -49,6 +50,10 @@ std::string WidthName(const testing::TestParamInfo<ScanWidth>& info) {
     default:
       return "Bytes";
   }
+}
+
+std::string WidthName(const testing::TestParamInfo<ScanWidth>& info) {
+  return WidthText(info.param);
 }
 
 class ScanAtWidth : public testing::TestWithParam<ScanWidth> {
@@ -335,3 +340,8 @@ TEST_F(OnStandardInput, AFileIsCountedAndAClosedInputIsNotOk) {
 }
 
 }  // namespace
+
+// Beside ScanWidth, where gtest looks for it, so a failing case prints its width by name.
+void PrintTo(ScanWidth width, std::ostream* os) {
+  *os << WidthText(width);
+}

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/ascii.h"
 #include "platform/folder_names.h"
 #include "platform/host_fd.h"
 
@@ -193,7 +194,7 @@ std::optional<DosPathParts> ParseDosPath(std::string_view path, uint16_t& error)
   DosPathParts parsed;
   parsed.drive = CurrentDrive;
   if (path.size() >= 2 && path[1] == ':' && IsAsciiLetter(path[0])) {
-    parsed.drive = UpperAscii(path[0]) - 'A';
+    parsed.drive = AsciiUpper(path[0]) - 'A';
     path.remove_prefix(2);
   }
   if (Drives[parsed.drive].root.empty()) {
@@ -287,7 +288,7 @@ Fields ToFields(std::string_view name) {
                   fields.begin() + static_cast<ptrdiff_t>(first + width), '?');
         return;
       }
-      fields[first + i] = UpperAscii(part[i]);
+      fields[first + i] = AsciiUpper(part[i]);
     }
   };
   const size_t dot = name.find('.');
@@ -338,7 +339,7 @@ bool MapDrive(char letter, std::string_view hostDir) {
       realpath(std::string(hostDir).c_str(), nullptr), std::free);
   struct stat status {};
   if (!real || stat(real.get(), &status) != 0 || !S_ISDIR(status.st_mode)) return false;
-  Drives[UpperAscii(letter) - 'A'] = Drive{real.get(), {}};
+  Drives[AsciiUpper(letter) - 'A'] = Drive{real.get(), {}};
   return true;
 }
 
@@ -391,7 +392,7 @@ std::optional<std::string> DosNamesOf(std::string_view dosPath) {
       if (!entry || LeadsOut(FolderOf(place), *entry, place.drive)) return std::nullopt;
       dosName = entry->dosName;
     }
-    if (SameIgnoringCase(dosName, part)) continue;
+    if (EqualIgnoringCase(dosName, part)) continue;
     const size_t at = static_cast<size_t>(part.data() - dosPath.data());
     named.append(dosPath.substr(copied, at - copied));
     named += dosName;
@@ -424,7 +425,7 @@ std::optional<HostPath> ResolveDosPath(std::string_view dosPath, uint16_t& error
     error = DosPathNotFound;
     return std::nullopt;
   }
-  return HostPath{JoinHost(folder, UpperCase(last)), false};
+  return HostPath{JoinHost(folder, AsciiUpperCase(last)), false};
 }
 
 uint16_t FindFirst(std::string_view mask, uint8_t attr, SearchRec& search) {
@@ -521,9 +522,9 @@ std::string GetCurrentDir() {
 }
 
 uint16_t SelectDrive(char letter) {
-  if (!IsAsciiLetter(letter) || Drives[UpperAscii(letter) - 'A'].root.empty())
+  if (!IsAsciiLetter(letter) || Drives[AsciiUpper(letter) - 'A'].root.empty())
     return DosInvalidDrive;
-  CurrentDrive = UpperAscii(letter) - 'A';
+  CurrentDrive = AsciiUpper(letter) - 'A';
   return DosOk;
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "platform/ascii.h"
 #include "platform/dosfs.h"
 
 namespace {
@@ -104,7 +105,7 @@ std::vector<std::string> SpellingsThere(const std::string& folder, std::string_v
   std::string spelling(name);
   for (size_t cases = 0; cases < (size_t{1} << letters.size()); ++cases) {
     for (size_t bit = 0; bit < letters.size(); ++bit) {
-      const char c = UpperAscii(name[letters[bit]]);
+      const char c = AsciiUpper(name[letters[bit]]);
       spelling[letters[bit]] = (cases >> bit) & 1 ? static_cast<char>(c - 'A' + 'a') : c;
     }
     if (TypeOf(folder, spelling, unsure)) there.push_back(spelling);
@@ -128,7 +129,7 @@ std::string GeneratedName(FolderNames& names, const std::string& hostName,
     for (const char c : part) {
       if (kept.size() == most) break;
       if (IsNameChar(c)) {
-        kept += UpperAscii(c);
+        kept += AsciiUpper(c);
       } else if (std::string_view("+,;=[]").find(c) != std::string_view::npos) {
         kept += '_';
       }
@@ -169,14 +170,14 @@ void NameNewEntries(FolderNames& names,
                     std::vector<std::string> fresh) {
   std::unordered_map<std::string, int> sameName;  // the upper-cased valid 8.3 host names
   for (const auto& [hostName, type] : found) {
-    if (IsShortName(hostName)) ++sameName[UpperCase(hostName)];
+    if (IsShortName(hostName)) ++sameName[AsciiUpperCase(hostName)];
   }
   std::sort(fresh.begin(), fresh.end());
   names.byHostName.reserve(names.byHostName.size() + fresh.size());
   names.byDosName.reserve(names.byDosName.size() + fresh.size());
   std::vector<std::string> unnamed;
   for (std::string& hostName : fresh) {
-    std::string upper = UpperCase(hostName);
+    std::string upper = AsciiUpperCase(hostName);
     if (IsShortName(hostName) && sameName[upper] == 1 &&
         names.byDosName.emplace(upper, hostName).second) {
       Give(names, hostName, std::move(upper));
@@ -206,7 +207,7 @@ std::optional<std::string> NameOf(const std::string& folder, FolderNames& names,
     return given->second.dosName;
   }
   if (IsShortName(hostName) && WorthSpelling(folder, hostName)) {
-    std::string upper = UpperCase(hostName);
+    std::string upper = AsciiUpperCase(hostName);
     bool unsure = false;
     if (!names.byDosName.contains(upper) &&
         SpellingsThere(folder, hostName, unsure) == std::vector<std::string>{hostName} && !unsure) {
@@ -231,10 +232,10 @@ const HostEntry* FindEntry(const std::vector<HostEntry>& entries, std::string_vi
   const HostEntry* exact = nullptr;
   const HostEntry* similar = nullptr;
   for (const HostEntry& entry : entries) {
-    if (SameIgnoringCase(entry.dosName, part)) return &entry;
+    if (EqualIgnoringCase(entry.dosName, part)) return &entry;
     if (entry.hostName == part) {
       exact = &entry;
-    } else if (SameIgnoringCase(entry.hostName, part) &&
+    } else if (EqualIgnoringCase(entry.hostName, part) &&
                (!similar || entry.hostName < similar->hostName)) {
       similar = &entry;
     }
@@ -249,26 +250,6 @@ std::string JoinHost(const std::string& folder, std::string_view name) {
   if (path.back() != '/') path += '/';
   path += name;
   return path;
-}
-
-bool IsAsciiLetter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-char UpperAscii(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-std::string UpperCase(std::string_view text) {
-  std::string upper(text);
-  std::transform(upper.begin(), upper.end(), upper.begin(), UpperAscii);
-  return upper;
-}
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return UpperAscii(x) == UpperAscii(y);
-         });
 }
 
 bool IsShortName(std::string_view name) {
@@ -357,7 +338,7 @@ std::optional<HostEntry> LookUpEntry(const std::string& folder, std::string_view
                                      bool withName, uint16_t& error) {
   FolderNames& names = NameCache[folder];
   const bool isShort = IsShortName(part);
-  const std::string upper = UpperCase(part);
+  const std::string upper = AsciiUpperCase(part);
   bool unsure = false;
   if (isShort) {
     if (const auto given = names.byDosName.find(upper); given != names.byDosName.end()) {

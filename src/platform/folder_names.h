@@ -27,10 +27,6 @@ struct HostEntry {
 // A host path of an entry of a host folder.
 std::string JoinHost(const std::string& folder, std::string_view name);
 
-bool IsAsciiLetter(char c);
-char UpperAscii(char c);
-std::string UpperCase(std::string_view text);
-bool SameIgnoringCase(std::string_view a, std::string_view b);
 // A valid 8.3 name of the characters DOS allows, less those above 127: the host cannot
 // tell which code page such a byte would stand for.
 bool IsShortName(std::string_view name);

@@ -174,7 +174,7 @@ int StartHost(int argc, char** argv) {
       }
       case DriveOption: {
         const char letter = value.empty() ? '\0' : value[0];
-        const bool isLetter = AsciiUpper(letter) >= 'A' && AsciiUpper(letter) <= 'Z';
+        const bool isLetter = IsAsciiLetter(letter);
         if (!isLetter || value.size() < 3 || value[1] != '=') {
           return Refuse("--drive " + value + ": expected L=DIR");
         }
