@@ -1,14 +1,19 @@
 # make run: set up a fresh Debian machine, build, and start the program in a window.
 # make test: the same set-up, then every test, headless, under ASan and UBSan.
+# make fuzz: the fuzz targets for FUZZ_SECONDS each (FUZZ_TARGETS="a b" for some of them).
 
 PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev libgtest-dev \
             console-setup-linux hershey-fonts-data
 # The printing tests start a print queue of their own.
 TEST_PACKAGES := cups-daemon cups-client cups-core-drivers
+# clang and its libFuzzer runtime build the fuzz targets.
+TEST_PACKAGES += clang libclang-rt-14-dev
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?=
 JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 
-.PHONY: run test deps build clean
+.PHONY: run test deps build clean fuzz
 
 deps:
 	@missing=""; \
@@ -33,6 +38,14 @@ test: deps
 	cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DQUILLMARK_SANITIZE=ON
 	cmake --build build/test -j $(JOBS)
 	ctest --test-dir build/test --output-on-failure --no-tests=error -j $(JOBS)
+	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=5 FUZZ_TARGETS=
+
+fuzz: PACKAGES += $(TEST_PACKAGES)
+fuzz: deps
+	cmake -S . -B build/fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DQUILLMARK_TESTS=OFF -DQUILLMARK_FUZZ=ON
+	cmake --build build/fuzz -j $(JOBS) --target fuzzers
+	tests/fuzz/run_fuzzers.sh build/fuzz $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 clean:
 	rm -rf build
