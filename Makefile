@@ -1,6 +1,7 @@
 # make run: set up a fresh Debian machine, build, and start the program in a window.
 # make test: the same set-up, then every test, headless, under ASan and UBSan.
 # make fuzz: the fuzz targets for FUZZ_SECONDS each (FUZZ_TARGETS="a b" for some of them).
+# make random-sessions SESSIONS=N: N random sessions beyond the fixed seeds of make test.
 
 PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev libgtest-dev \
             console-setup-linux hershey-fonts-data
@@ -10,10 +11,11 @@ TEST_PACKAGES := cups-daemon cups-client cups-core-drivers
 TEST_PACKAGES += clang libclang-rt-14-dev
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?=
+SESSIONS ?= 200
 JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 
-.PHONY: run test deps build clean fuzz
+.PHONY: run test deps build clean fuzz random-sessions
 
 deps:
 	@missing=""; \
@@ -46,6 +48,11 @@ fuzz: deps
 	  -DQUILLMARK_TESTS=OFF -DQUILLMARK_FUZZ=ON
 	cmake --build build/fuzz -j $(JOBS) --target fuzzers
 	tests/fuzz/run_fuzzers.sh build/fuzz $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
+random-sessions: deps
+	cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DQUILLMARK_SANITIZE=ON
+	cmake --build build/test -j $(JOBS) --target random_sessions quillmark
+	QUILLMARK_SESSIONS=$(SESSIONS) build/test/tests/random_sessions --gtest_filter='RandomSessions.*'
 
 clean:
 	rm -rf build
