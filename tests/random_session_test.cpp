@@ -39,13 +39,13 @@ const std::vector<std::string> Keys{
     "esc",   "enter", "tab",   "backspace", "space", "up",    "down",  "left",  "right",
     "f1",    "f2",    "f3",    "f10",       "alt+f", "alt+l", "alt+r", "alt+a", "alt+e",
     "alt+p", "alt+d", "alt+x", "ctrl+z",    "a",     "Z",     "*",     ".",     "\\"};
-const std::vector<std::string> Texts{"A.TXT", "B.TXT", "*.TXT", "*.*", "DOCS",
-                                     "DOCS\\D.TXT", "..", "C:\\", "notes.txt", "NOSUCH.TXT",
+const std::vector<std::string> Texts{"A.TXT",         "B.TXT", "*.TXT", "*.*",       "DOCS",
+                                     "DOCS\\D.TXT",   "..",    "C:\\",  "notes.txt", "NOSUCH.TXT",
                                      "Long Name.txt", "?"};
 // Where the menu buttons and the dialogs' buttons and lists lie, besides anywhere at all.
-const std::vector<std::pair<int, int>> Targets{
-    {30, 25}, {88, 25}, {150, 25}, {216, 25}, {220, 307}, {310, 307}, {410, 307},
-    {200, 200}, {330, 250}, {500, 420}};
+const std::vector<std::pair<int, int>> Targets{{30, 25},   {88, 25},   {150, 25},  {216, 25},
+                                               {220, 307}, {310, 307}, {410, 307}, {200, 200},
+                                               {330, 250}, {500, 420}};
 
 class Session {
  public:
@@ -102,7 +102,8 @@ class Session {
                "buttons 0\n" + Wait();
       case 6: {
         std::string drag = Place() + "buttons 1\n";
-        for (int i = Below(4) + 1; i > 0; --i) drag += "wait " + std::to_string(Below(200)) + "\n" + Place();
+        for (int i = Below(4) + 1; i > 0; --i)
+          drag += "wait " + std::to_string(Below(200)) + "\n" + Place();
         return drag + "buttons 0\n" + Wait();
       }
       default:
@@ -192,8 +193,9 @@ class SessionFolder {
   }
 
   std::vector<std::string> Options() const {
-    return {"--drive", "C=" + scenario_.Dir(), "--clock", "2026-12-24T09:30", "--printer",
-            scenario_.ShotsDir() + "/printer.prn"};
+    return {"--drive",   "C=" + scenario_.Dir(),
+            "--clock",   "2026-12-24T09:30",
+            "--printer", scenario_.ShotsDir() + "/printer.prn"};
   }
 
   Scenario scenario_;

@@ -40,13 +40,13 @@ Tree& TheTree() {
 void MakeTree() {
   namespace fs = std::filesystem;
   const std::string top = ScratchFolder();
-  for (const char* folder : {"c/FOLDER/SUB", "c/Long Folder Name/inner", "c/.hidden", "d/X/Y",
-                             "outside/secret"}) {
+  for (const char* folder :
+       {"c/FOLDER/SUB", "c/Long Folder Name/inner", "c/.hidden", "d/X/Y", "outside/secret"}) {
     fs::create_directories(top + "/" + folder);
   }
-  for (const char* file : {"c/FILE.TXT", "c/a b.txt", "c/FOLDER/SUB/DEEP.TXT", "c/readme",
-                           "c/Mixed.Case.Name.txt", "c/FOLDER/x.y", "d/X/Y/Z.DAT",
-                           "outside/secret/KEY.TXT", "c/+plus=.[x]"}) {
+  for (const char* file :
+       {"c/FILE.TXT", "c/a b.txt", "c/FOLDER/SUB/DEEP.TXT", "c/readme", "c/Mixed.Case.Name.txt",
+        "c/FOLDER/x.y", "d/X/Y/Z.DAT", "outside/secret/KEY.TXT", "c/+plus=.[x]"}) {
     std::ofstream(top + "/" + file) << "bytes";
   }
   fs::create_symlink("FOLDER", top + "/c/INLINK");
@@ -67,16 +67,13 @@ bool Inside(const std::string& path, const std::string& root) {
   return path == root || (path.starts_with(root) && path[root.size()] == '/');
 }
 
+// C:, D: and E: are mapped, in that order.
 int DriveIndex(char letter) {
-  switch (letter) {
-    case 'C': case 'c': return 0;
-    case 'D': case 'd': return 1;
-    case 'E': case 'e': return 2;
-    default: return -1;
-  }
+  const char upper =
+      letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 'a' + 'A') : letter;
+  return upper >= 'C' && upper <= 'E' ? upper - 'C' : -1;
 }
 
-// The drive a path names, -1 for one that is not mapped.
 bool HasDrive(std::string_view path) {
   return path.size() >= 2 && path[1] == ':' &&
          ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
@@ -127,7 +124,9 @@ bool MaskMatches(std::string_view mask, std::string_view name) {
       if (mc == '*') break;
       if (mc == '?') continue;
       const char nc = i < n.size() ? n[i] : ' ';
-      const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+      const auto upper = [](char c) {
+        return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+      };
       if (upper(mc) != nc) return false;
     }
   }
@@ -165,8 +164,8 @@ void CheckSearch(std::string_view mask, uint8_t attr, int drive) {
   if (status != DosOk || name.find_first_of("*?") == std::string_view::npos) return;
   // The whole listing of the same folder, filtered by the model, gives the same entries.
   uint16_t allStatus = DosOk;
-  const auto all = Search(std::string(folder) + "*.*", HiddenAttr | SysFileAttr | DirectoryAttr,
-                          allStatus);
+  const auto all =
+      Search(std::string(folder) + "*.*", HiddenAttr | SysFileAttr | DirectoryAttr, allStatus);
   std::vector<std::string> expected;
   for (const FoundEntry& entry : all) {
     if (entry.name == "." || entry.name == "..") continue;

@@ -52,7 +52,8 @@ bool ValidShortName(std::string_view name, bool upperOnly) {
   if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
   if (dot != std::string_view::npos && ext.empty()) return false;
   const auto allowed = [upperOnly](char c) { return DosNameChar(c, upperOnly); };
-  return std::all_of(base.begin(), base.end(), allowed) && std::all_of(ext.begin(), ext.end(), allowed);
+  return std::all_of(base.begin(), base.end(), allowed) &&
+         std::all_of(ext.begin(), ext.end(), allowed);
 }
 
 // Makes the entries that can be made (a file, or a folder for names with an odd first

@@ -88,7 +88,8 @@ void CheckStoredReport(FuzzedDataProvider& input) {
   };
   FileExt = hostText(6);
   FileDir = hostText(80);
-  const DosDate date{input.ConsumeIntegral<uint16_t>(), input.ConsumeIntegralInRange<uint8_t>(1, 12),
+  const DosDate date{input.ConsumeIntegral<uint16_t>(),
+                     input.ConsumeIntegralInRange<uint8_t>(1, 12),
                      input.ConsumeIntegralInRange<uint8_t>(1, 31), 0};
   const DosTime time{input.ConsumeIntegralInRange<uint8_t>(0, 23),
                      input.ConsumeIntegralInRange<uint8_t>(0, 59), 0, 0};
@@ -97,10 +98,12 @@ void CheckStoredReport(FuzzedDataProvider& input) {
       input.ConsumeIntegralInRange<int64_t>(0, INT64_MAX), input.ConsumeBool() ? 2 : 1);
   WriteReportFile(texts);
 
-  const std::array<std::string, 6> plain{
-      "Date : " + texts.DateText, "Time : " + texts.TimeText,
-      "Name : " + FileBaseName.Str() + FileExt.Str(), "Loc  : " + FileDir.Str(),
-      "Size : " + texts.SizeText + " bytes", "Char : " + texts.CharText};
+  const std::array<std::string, 6> plain{"Date : " + texts.DateText,
+                                         "Time : " + texts.TimeText,
+                                         "Name : " + FileBaseName.Str() + FileExt.Str(),
+                                         "Loc  : " + FileDir.Str(),
+                                         "Size : " + texts.SizeText + " bytes",
+                                         "Char : " + texts.CharText};
   const std::string shown = "name " + Escaped(FileExt.Str()) + ", folder " + Escaped(FileDir.Str());
 
   // Eight lines ended by CR LF, and within them no byte that ends a line or the file.
@@ -123,13 +126,13 @@ void CheckStoredReport(FuzzedDataProvider& input) {
   for (const std::string_view heading : ReportHeadings) {
     const std::string line = ReadLine(report);
     ReadLn(report);
-    Require(line.size() == ReportHeadingField && line.find_first_not_of(' ') ==
-                                                     ReportHeadingField - heading.size(),
+    Require(line.size() == ReportHeadingField &&
+                line.find_first_not_of(' ') == ReportHeadingField - heading.size(),
             "a heading stands right-aligned in its field");
-    Require(ScrambleText('D', ReportSeedFirst, ReportSeedLast,
-                         std::string_view(line).substr(ReportHeadingField - heading.size())) ==
-                heading,
-            "a heading unscrambles");
+    Require(
+        ScrambleText('D', ReportSeedFirst, ReportSeedLast,
+                     std::string_view(line).substr(ReportHeadingField - heading.size())) == heading,
+        "a heading unscrambles");
   }
   for (const std::string& expected : plain) {
     const std::string line = ScrambleText('D', ReportSeedFirst, ReportSeedLast, ReadLine(report));

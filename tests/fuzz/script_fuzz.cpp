@@ -75,8 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(command.key.ch == 0 || command.key.scan == 0,
             "a keystroke is a character or an extended key");
     if (command.kind == ScriptCommand::Kind::Shot) {
-      Require(SafeShotName(command.name), "a shot name is a plain file name: " +
-                                              Escaped(command.name));
+      Require(SafeShotName(command.name),
+              "a shot name is a plain file name: " + Escaped(command.name));
     }
     plain += PlainForm(command) + "\n";
   }
