@@ -4,8 +4,9 @@
 // screen, Alt+Q then ends the program with 0 (124 would be a hang), the sanitizers have
 // nothing to say, and nothing outside REPORT and the listing file has changed.
 //
-// A fixed set of seeds runs with the tests; QUILLMARK_SESSIONS=N runs N more (from seed
-// QUILLMARK_FIRST_SESSION, 1000 unless given) in the MoreSeeds test.
+// A fixed set of seeds runs with the tests, some with a small saved-region arena, where 203
+// is a fair end too; QUILLMARK_SESSIONS=N runs N more seeds (from QUILLMARK_FIRST_SESSION,
+// 1000 unless given), each with the default arena and with 32 KB, in the MoreSeeds test.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -203,8 +204,15 @@ class SessionFolder {
   Shot main_;
 };
 
-void RunSession(uint32_t seed) {
-  SCOPED_TRACE("seed " + std::to_string(seed));
+// A seed, and the saved-region arena's size when a session runs with a small one.
+struct SessionCase {
+  uint32_t seed = 0;
+  int heapKb = 0;  // 0: the default arena
+};
+
+void RunSession(const SessionCase& session) {
+  SCOPED_TRACE("seed " + std::to_string(session.seed) + ", heap " + std::to_string(session.heapKb) +
+               " KB");
   SessionFolder folder;
   const Scenario& scenario = folder.scenario_;
   ASSERT_EQ(folder.made_.exitCode, 0) << folder.made_.errorText;
@@ -212,27 +220,51 @@ void RunSession(uint32_t seed) {
   ASSERT_FALSE(folder.main_.Empty());
   const auto before = Contents(scenario.Dir());
 
-  const std::string script = Session(seed).Script();
-  const RunResult result = scenario.Run(script, folder.Options());
+  const std::string script = Session(session.seed).Script();
+  std::vector<std::string> options = folder.Options();
+  if (session.heapKb > 0) options.insert(options.end(), {"--heap", std::to_string(session.heapKb)});
+  const RunResult result = scenario.Run(script, options);
 
+  EXPECT_EQ(Changes(before, Contents(scenario.Dir())), "") << script;
+  // A small arena may run out, which ends the program with 203 and its one line.
+  if (session.heapKb > 0 && result.exitCode == 203) {
+    EXPECT_EQ(result.errorText, "quillmark: heap overflow: the saved-region arena of " +
+                                    std::to_string(session.heapKb) + " KB is full\n")
+        << script;
+    return;
+  }
   EXPECT_EQ(result.exitCode, 0) << "124 is a hang\n" << result.errorText << "\n" << script;
   EXPECT_EQ(result.errorText, "") << script;
   const Shot end = scenario.LoadShot("end");
   ASSERT_FALSE(end.Empty()) << script;
   EXPECT_EQ(DifferentPixels(end, folder.main_), 0) << "the main screen is back\n" << script;
-  EXPECT_EQ(Changes(before, Contents(scenario.Dir())), "") << script;
 }
 
-class RandomSession : public ::testing::TestWithParam<uint32_t> {};
+class RandomSession : public ::testing::TestWithParam<SessionCase> {};
 
 TEST_P(RandomSession, LeavesTheMainScreenAndTheFilesAsTheyWere) {
   RunSession(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(FixedSeeds, RandomSession, ::testing::Range(1u, 13u),
-                         [](const ::testing::TestParamInfo<uint32_t>& param) {
-                           return "Seed" + std::to_string(param.param);
-                         });
+std::string SessionName(const ::testing::TestParamInfo<SessionCase>& param) {
+  const SessionCase& session = param.param;
+  return "Seed" + std::to_string(session.seed) +
+         (session.heapKb > 0 ? "Heap" + std::to_string(session.heapKb) + "KB" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(FixedSeeds, RandomSession,
+                         ::testing::Values(SessionCase{1}, SessionCase{2}, SessionCase{3},
+                                           SessionCase{4}, SessionCase{5}, SessionCase{6},
+                                           SessionCase{7}, SessionCase{8}, SessionCase{9},
+                                           SessionCase{10}, SessionCase{11}, SessionCase{12}),
+                         SessionName);
+
+// Small arenas, from 32 KB up, which a deep nesting of dialogs may run out.
+INSTANTIATE_TEST_SUITE_P(SmallHeaps, RandomSession,
+                         ::testing::Values(SessionCase{21, 32}, SessionCase{22, 32},
+                                           SessionCase{23, 64}, SessionCase{24, 64},
+                                           SessionCase{25, 128}, SessionCase{26, 256}),
+                         SessionName);
 
 TEST(RandomSessions, MoreSeeds) {
   const char* count = std::getenv("QUILLMARK_SESSIONS");
@@ -241,8 +273,10 @@ TEST(RandomSessions, MoreSeeds) {
   const uint32_t from = first ? static_cast<uint32_t>(std::strtoul(first, nullptr, 10)) : 1000;
   const auto sessions = static_cast<uint32_t>(std::strtoul(count, nullptr, 10));
   for (uint32_t seed = from; seed < from + sessions; ++seed) {
-    RunSession(seed);
-    if (HasFailure()) break;
+    for (const int heapKb : {0, 32}) {
+      RunSession({seed, heapKb});
+      if (HasFailure()) return;
+    }
   }
 }
 
