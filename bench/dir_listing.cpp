@@ -1,7 +1,15 @@
-// Lists a folder of 20,000 files with "*.*" through FindFirst and FindNext and compares the
-// time with `ls -f` of the same folder. Half the names are long, so the first listing also
-// generates their 8.3 names; later listings find them remembered. Fails over one second.
+// The DOS layer's work where folders are large, each as a ratio against its anchor measured
+// in the same run (medians of several rounds; the machine is shared and noisy):
+// - a listing of a folder of 20,000 long names, as the program lists (FindFirst, then
+//   FindNext for the 1,000 names the listing keeps), the first time (names made) and later,
+//   against `ls -f` of the same folder; a walk through all 20,000 is shown too;
+// - start-up of the program (headless, ended at once) in that folder against an empty one,
+//   and the DOS layer's own part of it;
+// - the path work of a count (the file checked and resolved, its report written) with
+//   1,200 reports in REPORT against a folder with 3.
+// usage: bench_dir_listing [path/to/quillmark]
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,13 +19,18 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/dosfs.h"
+#include "platform/textfile.h"
 
 namespace {
 
-constexpr int FileCount = 20000;
-constexpr int Rounds = 5;
+constexpr int LongNames = 20000;
+constexpr int ListingKeeps = 1000;
+constexpr int Reports = 1200;
+constexpr int Rounds = 7;
+constexpr int CountsPerRound = 50;
 
 double MsOf(const std::function<void()>& work) {
   const auto start = std::chrono::steady_clock::now();
@@ -26,63 +39,210 @@ double MsOf(const std::function<void()>& work) {
       .count();
 }
 
-double BestMsOf(const std::function<void()>& work) {
-  double best = MsOf(work);
-  for (int i = 1; i < Rounds; ++i) best = std::min(best, MsOf(work));
-  return best;
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
 }
 
-int ListAll() {
+// Median times of two kinds of work, measured in turns so that both meet the same noise;
+// each is readied, untimed, before its turn.
+std::pair<double, double> PairedMedians(
+    const std::function<void()>& first, const std::function<void()>& second,
+    const std::function<void()>& readyFirst = [] {},
+    const std::function<void()>& readySecond = [] {}) {
+  std::vector<double> a;
+  std::vector<double> b;
+  for (int i = 0; i < Rounds; ++i) {
+    readyFirst();
+    a.push_back(MsOf(first));
+    readySecond();
+    b.push_back(MsOf(second));
+  }
+  return {Median(a), Median(b)};
+}
+
+bool MakeFile(const std::string& path, std::string_view bytes) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const bool written =
+      fd >= 0 && write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  return fd >= 0 && close(fd) == 0 && written;
+}
+
+std::string NewFolder(const std::string& under, const char* name) {
+  const std::string path = under + "/" + name;
+  std::filesystem::create_directories(path);
+  return path;
+}
+
+int List(int most) {
   int found = 0;
   SearchRec search;
-  for (uint16_t status = FindFirst("B:\\*.*", ArchiveAttr, search); status == DosOk;
+  for (uint16_t status = FindFirst("B:\\*.*", ArchiveAttr, search); status == DosOk && found < most;
        status = FindNext(search)) {
     ++found;
   }
   return found;
 }
 
+int Run(const std::string& command) {
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct Row {
+  const char* what;
+  double ms;
+  double anchorMs;
+  double target;  // 0: shown, no target
+};
+
+// The DOS calls a count makes for its path: the file checked, resolved for counting, its
+// directory taken, its report written.
+void CountPathWork(const std::string& home) {
+  SearchRec search;
+  FindFirst("ESSAY.TXT", DirectoryAttr | ArchiveAttr, search);
+  uint16_t error = DosOk;
+  ResolveDosPath("ESSAY.TXT", error);
+  const std::string dir = GetCurrentDir();
+  TextFile report;
+  Assign(report, home + "\\REPORT\\ESSAY.REP");
+  Rewrite(report);
+  for (int line = 0; line < 10; ++line) {
+    Write(report, dir);
+    WriteLn(report);
+  }
+  Close(report);
+}
+
 }  // namespace
 
-int main() {
-  std::string folder = (std::filesystem::temp_directory_path() / "quillmark-bench-XXXXXX").string();
-  if (mkdtemp(folder.data()) == nullptr) {
+int main(int argc, char** argv) {
+#ifdef QUILLMARK_EXE
+  std::string program = QUILLMARK_EXE;
+#else
+  std::string program;
+#endif
+  if (argc > 1) program = argv[1];
+  std::string work = (std::filesystem::temp_directory_path() / "quillmark-bench-XXXXXX").string();
+  if (mkdtemp(work.data()) == nullptr) {
     std::perror("mkdtemp");
     return 1;
   }
-  for (int i = 0; i < FileCount; ++i) {
-    char name[40];
-    if (i % 2 == 0) {
-      std::snprintf(name, sizeof name, "/F%07d.TXT", i);
-    } else {
-      std::snprintf(name, sizeof name, "/file number %05d.text", i);
-    }
-    const int fd = open((folder + name).c_str(), O_WRONLY | O_CREAT, 0644);
-    if (fd < 0 || write(fd, "x", 1) != 1 || close(fd) != 0) {
-      std::perror(name);
+  const std::string big = NewFolder(work, "big");
+  const std::string empty = NewFolder(work, "empty");
+  for (int i = 0; i < LongNames; ++i) {
+    if (!MakeFile(big + "/a long file name number " + std::to_string(i) + ".text", "x")) {
+      std::perror("a long name");
       return 1;
     }
   }
+  const std::string many = NewFolder(work, "many");
+  const std::string few = NewFolder(work, "few");
+  NewFolder(many, "REPORT");
+  NewFolder(few, "REPORT");
+  for (int i = 0; i < Reports; ++i) {
+    if (!MakeFile(many + "/REPORT/R" + std::to_string(10000 + i) + ".REP", "report") ||
+        (i < 3 && !MakeFile(few + "/REPORT/R" + std::to_string(10000 + i) + ".REP", "report"))) {
+      std::perror("a report");
+      return 1;
+    }
+  }
+  MakeFile(many + "/ESSAY.TXT", "an essay");
+  MakeFile(few + "/ESSAY.TXT", "an essay");
+  const std::unique_ptr<char, decltype(&std::free)> cwd(getcwd(nullptr, 0), std::free);
+  std::vector<Row> rows;
+  bool right = true;
 
+  // Listings: each first one in a fresh DOS layer, so that every name is made again.
   ResetDosFs();
-  if (!MapDrive('B', folder)) return 1;
-  int found = 0;
-  const double firstMs = MsOf([&] { found = ListAll(); });
-  const double againMs = BestMsOf([&] { found = ListAll(); });
-  const std::string ls = "ls -f '" + folder + "' > /dev/null";
-  int lsStatus = 0;
-  const double lsMs = BestMsOf([&] { lsStatus = std::system(ls.c_str()); });
-  std::filesystem::remove_all(folder);
+  MapDrive('B', big);
+  right = List(LongNames) == LongNames;
+  const auto fresh = [&big](int most) {
+    ResetDosFs();
+    MapDrive('B', big);
+    List(most);
+  };
+  const std::string ls = "ls -f '" + big + "' > /dev/null";
+  const auto [firstMs, lsMs] = PairedMedians([&] { fresh(ListingKeeps); }, [&] { Run(ls); });
+  ResetDosFs();
+  MapDrive('B', big);
+  List(ListingKeeps);
+  const auto [laterMs, lsAgainMs] = PairedMedians([] { List(ListingKeeps); }, [&] { Run(ls); });
+  const auto [walkFirstMs, walkLaterMs] =
+      PairedMedians([&] { fresh(LongNames); }, [] { List(LongNames); });
+  rows.push_back({"first listing, 20,000 long names : ls -f", firstMs, lsMs, 3.0});
+  rows.push_back({"later listing : ls -f", laterMs, lsAgainMs, 2.0});
+  rows.push_back({"walk of all 20,000, first : ls -f", walkFirstMs, lsMs, 0});
+  rows.push_back({"walk of all 20,000, later : ls -f", walkLaterMs, lsAgainMs, 0});
 
-  std::printf("files listed:              %d of %d\n", found, FileCount);
-  std::printf("first listing (names made): %8.2f ms\n", firstMs);
-  std::printf("later listing (best of %d): %8.2f ms\n", Rounds, againMs);
-  std::printf("ls -f (best of %d):         %8.2f ms\n", Rounds, lsMs);
-  std::printf("ratio to ls -f:             %8.2f first, %.2f later\n", firstMs / lsMs,
-              againMs / lsMs);
-  if (found != FileCount || lsStatus != 0) return 1;
-  if (firstMs >= 1000.0) {
-    std::printf("too slow: a listing must take well under a second\n");
+  // Start-up: the DOS layer's part (C: the host root, as the program has it), then the
+  // program itself when it is at hand.
+  const auto startUp = [](const std::string& folder) {
+    return [folder] {
+      if (chdir(folder.c_str()) != 0) return;
+      ResetDosFs();
+      StartDosFs();
+      const std::string home = GetCurrentDir();
+      SearchRec search;
+      if (FindFirst("REPORT", DirectoryAttr, search) != DosOk) MakeDir("REPORT");
+    };
+  };
+  startUp(big)();
+  startUp(empty)();
+  const auto [dosBigMs, dosEmptyMs] = PairedMedians(startUp(big), startUp(empty));
+  rows.push_back({"start-up's DOS work, 20,000 names : empty", dosBigMs, dosEmptyMs, 0});
+  if (!program.empty() && access(program.c_str(), X_OK) == 0) {
+    const std::string script = work + "/quit.txt";
+    MakeFile(script, "key esc\nwait 200\nkey alt+q\n");
+    const auto runIn = [&](const std::string& folder) {
+      return [&, folder] {
+        right = right && Run("cd '" + folder + "' && '" + program + "' --headless --script '" +
+                             script + "' > /dev/null") == 0;
+      };
+    };
+    const auto [bigMs, emptyMs] = PairedMedians(runIn(big), runIn(empty));
+    rows.push_back({"start-up, 20,000 long names : empty folder", bigMs, emptyMs, 1.5});
+  } else {
+    std::printf("(the program's start-up is not measured: name the quillmark executable)\n");
+  }
+
+  // A count's path work, in a DOS layer started afresh in each folder.
+  std::string home;
+  const auto startIn = [&home](const std::string& folder) {
+    return [&home, folder] {
+      if (chdir(folder.c_str()) != 0) return;
+      ResetDosFs();
+      StartDosFs();
+      home = GetCurrentDir();
+    };
+  };
+  const auto counts = [&home] {
+    for (int i = 0; i < CountsPerRound; ++i) CountPathWork(home);
+  };
+  for (const std::string& folder : {many, few}) {
+    startIn(folder)();
+    counts();
+  }
+  const auto [manyMs, fewMs] = PairedMedians(counts, counts, startIn(many), startIn(few));
+  rows.push_back({"count's path work, 1,200 reports : 3", manyMs, fewMs, 1.2});
+  right = right && std::filesystem::file_size(many + "/REPORT/ESSAY.REP") > 0 &&
+          std::filesystem::exists(big + "/REPORT");
+
+  if (chdir(cwd.get()) != 0) std::perror("chdir");
+  std::filesystem::remove_all(work);
+
+  std::printf("%-46s %10s %10s %7s %7s\n", "measure (median of 7)", "ms", "anchor ms", "ratio",
+              "target");
+  for (const Row& row : rows) {
+    const double ratio = row.ms / row.anchorMs;
+    char target[16] = "";
+    if (row.target > 0) {
+      std::snprintf(target, sizeof target, "%s%.1f", ratio <= row.target ? "<=" : "> ", row.target);
+    }
+    std::printf("%-46s %10.3f %10.3f %7.2f %7s\n", row.what, row.ms, row.anchorMs, ratio, target);
+  }
+  if (!right) {
+    std::printf("a listing, a start-up or a count went wrong\n");
     return 1;
   }
   return 0;

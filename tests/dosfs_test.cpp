@@ -1,5 +1,6 @@
 #include "platform/dosfs.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <regex>
 #include <set>
 
+#include "platform/textfile.h"
 #include "temp_folder.h"
 
 namespace {
@@ -220,6 +222,62 @@ TEST_F(MixedFolderTest, PathsMatchEitherNameIgnoringCase) {
   for (const Case& c : cases) EXPECT_EQ(Where(folder, c.dosPath), c.where) << "path " << c.dosPath;
 }
 
+TEST_F(MixedFolderTest, DosNamesReplaceOnlyTheComponentsTypedAsHostNames) {
+  folder.Folder("drive/Sub/aa\xc3\xb1");
+  folder.File("drive/Sub/aa\xc3\xb1/a.txt", "x");
+  struct Case {
+    const char* dosPath;
+    std::optional<std::string> named;
+  };
+  const Case cases[] = {
+      {"my long essay.txt", "MYLONG~1.TXT"},
+      {"My Long Essay.TXT", "MYLONG~1.TXT"},
+      {"notes.txt", "NOTES~2.TXT"},
+      {"NOTES.TXT", "NOTES~1.TXT"},
+      {"notes~2.txt", "notes~2.txt"},
+      {"link.txt", "link.txt"},
+      {"sub\\aa\xc3\xb1\\a.txt", "sub\\AA~1\\a.txt"},
+      {"D:sub/./aa\xc3\xb1//..\\..\\my long essay.txt", "D:sub/./AA~1//..\\..\\MYLONG~1.TXT"},
+      {"\\Sub\\aa\xc3\xb1\\", "\\Sub\\AA~1\\"},
+      {"D:\\", "D:\\"},
+      {"..", ".."},
+      {"new.txt", std::nullopt},
+      {"sub\\new.txt", std::nullopt},
+      {"my long essay.txt\\x", std::nullopt},
+      {"broken", std::nullopt},
+      {"outside", std::nullopt},
+      {"Q:\\notes.txt", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DosNamesOf(c.dosPath), c.named) << "path " << c.dosPath;
+}
+
+TEST_F(MixedFolderTest, AHostPathHasOneAbsoluteDosPath) {
+  folder.Folder("drive/Sub/aa\xc3\xb1");
+  folder.File("drive/Sub/aa\xc3\xb1/a.txt", "x");
+  struct Case {
+    std::string hostPath;
+    std::optional<std::string> dosPath;
+  };
+  const Case cases[] = {
+      {folder.Path("drive/my long essay.txt"), "D:\\MYLONG~1.TXT"},
+      {folder.Path("drive/Sub/aa\xc3\xb1/a.txt"), "D:\\SUB\\AA~1\\A.TXT"},
+      {folder.Path("drive/Sub/../notes.txt"), "D:\\NOTES~2.TXT"},
+      {folder.Path("drive/link.txt"), "D:\\NOTES~2.TXT"},
+      {folder.Path("drive"), "D:\\"},
+      {folder.Path("drive/"), "D:\\"},
+      {folder.Path("drive/missing.txt"), std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DosPathOfHost(c.hostPath), c.dosPath) << c.hostPath;
+
+  // C: is the host root until it is mapped elsewhere; then the file lies on no drive.
+  const auto onC = DosPathOfHost(folder.Path("outside.txt"));
+  ASSERT_TRUE(onC);
+  EXPECT_TRUE(onC->starts_with("C:\\") && onC->ends_with("\\OUTSIDE.TXT")) << *onC;
+  ASSERT_TRUE(MapDrive('C', folder.Path("drive/Sub")));
+  EXPECT_EQ(DosPathOfHost(folder.Path("outside.txt")), std::nullopt);
+}
+
 TEST_F(MixedFolderTest, AnOrdinaryUserMeetsReadOnlyFilesAndUnreadableFolders) {
   // Open to nobody for deleting, so that only the read-only rule can refuse ro.txt.
   chmod(folder.Path("drive").c_str(), 0777);
@@ -272,6 +330,30 @@ TEST_F(DosFsTest, GeneratedNamesAreValidStableAndNeverCollide) {
   EXPECT_EQ(Where(folder, "MYLONG~3.TXT"), "=my long essay.txt");
 }
 
+TEST_F(DosFsTest, CharactersDosRefusesBecomeUnderscoresOrAreDropped) {
+  struct Case {
+    const char* hostName;
+    const char* dosName;
+  };
+  const Case cases[] = {
+      {"ab+cd.txt", "AB_CD~1.TXT"},         {"comma,x.txt", "COMMA_~1.TXT"},
+      {"[brack].txt", "_BRACK~1.TXT"},      {"semi;eq=.t+t", "SEMI_E~1.T_T"},
+      {"a b.c.d.txt", "ABCD~1.TXT"},        {"..x y.txt", "XY~1.TXT"},
+      {"caf\xc3\xa9\x7f.txt", "CAF~1.TXT"}, {"tab\tand\x01.t\x1bx", "TABAND~1.TX"},
+      {"\xc3\xa9\xc3\xa9", "_~1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hostName);
+    ResetDosFs();
+    const TempFolder own;
+    own.File(c.hostName, "x");
+    ASSERT_TRUE(MapDrive('E', own.Path()));
+    EXPECT_EQ(Joined(Search("E:*.*", HiddenAttr)), c.dosName);
+    EXPECT_EQ(Where(own, std::string("E:") + c.dosName), std::string("=") + c.hostName);
+    EXPECT_EQ(DosNamesOf(std::string("E:") + c.hostName), std::string("E:") + c.dosName);
+  }
+}
+
 TEST_F(DosFsTest, ANewCaseTwinLeavesTheOldNameAlone) {
   folder.File("notes.txt", "1");
   EXPECT_EQ(Joined(Search("*.*", 0)), "NOTES.TXT");
@@ -279,6 +361,92 @@ TEST_F(DosFsTest, ANewCaseTwinLeavesTheOldNameAlone) {
   EXPECT_EQ(Joined(Search("*.*", 0)), "NOTES.TXT,NOTES~1.TXT");
   EXPECT_EQ(Where(folder, "NOTES.TXT"), "=notes.txt");
   EXPECT_EQ(Where(folder, "NOTES~1.TXT"), "=NOTES.txt");
+}
+
+// Which entry a typed name finds and under which 8.3 name a plain-name search gives it.
+std::string FoundAs(const TempFolder& folder, const std::string& typed) {
+  SearchRec search;
+  const uint16_t status = FindFirst(typed, 0x3F, search);
+  return Where(folder, typed) + " " + (status == DosOk ? search.found.name : "-");
+}
+
+TEST_F(DosFsTest, ATypedNameFindsTheSameEntryWhetherItsFolderWasListedOrNot) {
+  folder.Folder("REPORT");
+  folder.Folder("Sub");
+  for (const char* name : {"notes.txt", "Notes.TXT", "a.rep", "B.REP", "my long essay.txt",
+                           "MYLONG~1.TXT", "abcdefgh.txt", "AB.C", "ab.c", "Sub/inner.txt"}) {
+    folder.File(name, "x");
+  }
+  struct Case {
+    const char* typed;
+    const char* found;
+  };
+  const Case cases[] = {
+      {"notes.txt", "=notes.txt NOTES~2.TXT"},
+      {"Notes.TXT", "=Notes.TXT NOTES~1.TXT"},
+      {"NOTES.TXT", "=Notes.TXT NOTES~1.TXT"},
+      {"notes~2.txt", "=notes.txt NOTES~2.TXT"},
+      {"MYLONG~1.TXT", "=MYLONG~1.TXT MYLONG~1.TXT"},
+      {"mylong~2.txt", "=my long essay.txt MYLONG~2.TXT"},
+      {"my long essay.txt", "=my long essay.txt MYLONG~2.TXT"},
+      {"MY LONG ESSAY.TXT", "=my long essay.txt MYLONG~2.TXT"},
+      {"A.REP", "=a.rep A.REP"},
+      {"b.rep", "=B.REP B.REP"},
+      {"report", "=REPORT REPORT"},
+      {"ABCDEFGH.TXT", "=abcdefgh.txt ABCDEFGH.TXT"},
+      {"Ab.C", "=AB.C AB~1.C"},
+      {"ab.c", "=ab.c AB~2.C"},
+      {"AB~2.C", "=ab.c AB~2.C"},
+      {"missing.txt", "+MISSING.TXT -"},
+      {"a.re", "+A.RE -"},
+      {"Sub\\INNER.TXT", "=Sub/inner.txt INNER.TXT"},
+      {"SUB\\inner.txt", "=Sub/inner.txt INNER.TXT"},
+  };
+  const auto check = [&](const char* size) {
+    for (const bool listedFirst : {false, true}) {
+      for (const Case& c : cases) {
+        ResetDosFs();
+        ASSERT_TRUE(MapDrive('D', folder.Path()));
+        ASSERT_EQ(SelectDrive('D'), DosOk);
+        if (listedFirst) Search("*.*", 0x3F);
+        EXPECT_EQ(FoundAs(folder, c.typed), c.found)
+            << c.typed << " in a " << size << " folder "
+            << (listedFirst ? "after a listing" : "never listed");
+      }
+    }
+  };
+  check("small");
+  // In a large folder longer names are spelt in each case rather than the folder listed.
+  for (int i = 0; i < 300; ++i) folder.File("padding with a long name " + std::to_string(i), "");
+  check("large");
+}
+
+TEST_F(DosFsTest, AFolderChangedBetweenListingsNamesOnlyItsNewEntries) {
+  folder.File("x.y", "x");
+  folder.File("long name one.txt", "x");
+  folder.File("gone.txt", "x");
+  // Named by a look-up alone, before any listing: the name stays once a twin comes.
+  EXPECT_EQ(FoundAs(folder, "X.Y"), "=x.y X.Y");
+  EXPECT_EQ(Joined(Search("*.*", 0)), "GONE.TXT,LONGNA~1.TXT,X.Y");
+  folder.File("X.Y", "x");
+  folder.File("long name a.txt", "x");
+  folder.File("long name zz.txt", "x");
+  std::filesystem::remove(folder.Path("gone.txt"));
+  // Looked up at once, in the clock tick of the listing, the new entries are there too.
+  EXPECT_EQ(FoundAs(folder, "LONG NAME ZZ.TXT"), "=long name zz.txt LONGNA~3.TXT");
+  EXPECT_EQ(FoundAs(folder, "longna~2.txt"), "=long name a.txt LONGNA~2.TXT");
+  EXPECT_EQ(FoundAs(folder, "X.Y"), "=x.y X.Y");
+  EXPECT_EQ(FoundAs(folder, "x~1.y"), "=X.Y X~1.Y");
+  EXPECT_EQ(FoundAs(folder, "gone.txt"), "+GONE.TXT -");
+  EXPECT_EQ(Joined(Search("*.*", 0)), "LONGNA~1.TXT,LONGNA~2.TXT,LONGNA~3.TXT,X.Y,X~1.Y");
+
+  // A folder listed long after its last change is trusted until it changes again.
+  const timespec past[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, folder.Path().c_str(), past, 0), 0);
+  EXPECT_EQ(Joined(Search("*.*", 0)), "LONGNA~1.TXT,LONGNA~2.TXT,LONGNA~3.TXT,X.Y,X~1.Y");
+  folder.File("long name b.txt", "x");
+  EXPECT_EQ(FoundAs(folder, "LONGNA~4.TXT"), "=long name b.txt LONGNA~4.TXT");
+  EXPECT_EQ(FoundAs(folder, "Long Name One.txt"), "=long name one.txt LONGNA~1.TXT");
 }
 
 TEST_F(DosFsTest, ADriveMappedToASubfolderCannotBeLeft) {
@@ -374,6 +542,47 @@ TEST_F(DosFsTest, StartUpTakesTheDriveAndDirectoryFromTheHost) {
   EXPECT_EQ(startWith({{'F', folder.Path("Home/Ann/Deep Folder")}}), "F:\\");
   EXPECT_EQ(startWith({{'C', folder.Path("Other")}}), "C:\\");
   ASSERT_EQ(chdir(hostBefore.get()), 0);
+}
+
+TEST_F(DosFsTest, AStartUpFolderThirtyLevelsDeepWorksAsAnyOther) {
+  std::string relative;
+  std::string expected = "D:";
+  for (int i = 10; i < 40; ++i) {
+    relative += (relative.empty() ? "level folder " : "/level folder ") + std::to_string(i);
+    expected += "\\LEVELF~1";
+  }
+  folder.Folder(relative);
+  ASSERT_GT(folder.Path(relative).size(), 279u);
+  const std::unique_ptr<char, decltype(&std::free)> hostBefore(getcwd(nullptr, 0), std::free);
+  ASSERT_EQ(chdir(folder.Path(relative).c_str()), 0);
+  ResetDosFs();
+  ASSERT_TRUE(MapDrive('D', folder.Path()));
+  StartDosFs();
+  ASSERT_EQ(chdir(hostBefore.get()), 0);
+
+  const std::string here = GetCurrentDir();
+  EXPECT_EQ(here, expected);
+  EXPECT_EQ(Where(folder, here + "\\A.REP"), "+" + relative + "/A.REP");
+  EXPECT_EQ(MakeDir(here + "\\REPORT"), DosOk);
+  for (const std::string& path :
+       {std::string("A.REP"), here + "\\B.REP", here + "\\REPORT\\C.REP"}) {
+    TextFile file;
+    Assign(file, path);
+    Rewrite(file);
+    Write(file, "deep");
+    Close(file);
+    EXPECT_EQ(IOResult(file), DosOk) << path;
+  }
+  EXPECT_EQ(folder.Read(relative + "/A.REP"), "deep");
+  EXPECT_EQ(folder.Read(relative + "/REPORT/C.REP"), "deep");
+  EXPECT_EQ(Where(folder, here + "\\REPORT\\C.REP"), "=" + relative + "/REPORT/C.REP");
+  EXPECT_EQ(Joined(Search(here + "\\*.*", DirectoryAttr)), ".,..,A.REP,B.REP,REPORT");
+  EXPECT_EQ(Joined(Search("REPORT\\*.REP", ArchiveAttr)), "C.REP");
+  EXPECT_EQ(DosPathOfHost(folder.Path(relative + "/B.REP")), here + "\\B.REP");
+  EXPECT_EQ(ChangeDir(here + "\\REPORT"), DosOk);
+  EXPECT_EQ(GetCurrentDir(), here + "\\REPORT");
+  EXPECT_EQ(ChangeDir("..\\.."), DosOk);
+  EXPECT_EQ(GetCurrentDir(), expected.substr(0, expected.size() - 9));
 }
 
 TEST_F(DosFsTest, MakeDirCreatesUpperCaseFoldersAndNeverDoublesOne) {

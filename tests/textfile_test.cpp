@@ -1,9 +1,13 @@
 #include "platform/textfile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <set>
 
@@ -277,6 +281,136 @@ TEST_F(TextFileTest, RewriteReusesAnEntryOfAnyCaseAndCreatesUpperCaseNames) {
   EXPECT_EQ(folder.Names("OTHER"), (std::set<std::string>{"letter.rep"}));
   EXPECT_EQ(folder.Read("REPORT/LETTER.REP"), "new");
   EXPECT_EQ(folder.Read("OTHER/letter.rep"), "new");
+}
+
+// Writes text to a DOS path and closes it; the error left pending.
+uint16_t WriteWhole(std::string_view dosPath, std::string_view text) {
+  TextFile file;
+  Assign(file, dosPath);
+  Rewrite(file);
+  Write(file, text);
+  Close(file);
+  return IOResult(file);
+}
+
+TEST_F(TextFileTest, RewriteReplacesALinkItselfAndNeverWritesItsTarget) {
+  folder.Folder("other");
+  folder.Folder("REPORT");
+  folder.File("other/victim.txt", "victim");
+  folder.Link("SCREEN.SWP", folder.Path("other/victim.txt"));
+  folder.Link("REPORT/A.REP", "../other/victim.txt");
+  folder.Link("FOLDER", "other");
+  EXPECT_EQ(WriteWhole("SCREEN.SWP", "listing"), DosOk);
+  EXPECT_EQ(WriteWhole("REPORT\\A.REP", "report"), DosOk);
+  EXPECT_EQ(WriteWhole("FOLDER", "nothing"), DosAccessDenied);
+
+  EXPECT_EQ(folder.Read("other/victim.txt"), "victim");
+  EXPECT_EQ(folder.Names("other"), (std::set<std::string>{"victim.txt"}));
+  for (const char* replaced : {"SCREEN.SWP", "REPORT/A.REP"}) {
+    EXPECT_TRUE(
+        std::filesystem::is_regular_file(std::filesystem::symlink_status(folder.Path(replaced))))
+        << replaced;
+  }
+  EXPECT_EQ(folder.Read("SCREEN.SWP"), "listing");
+  EXPECT_EQ(folder.Read("REPORT/A.REP"), "report");
+  EXPECT_TRUE(std::filesystem::is_symlink(folder.Path("FOLDER")));
+  EXPECT_EQ(folder.Names(), (std::set<std::string>{"FOLDER", "REPORT", "SCREEN.SWP", "other"}));
+  EXPECT_EQ(folder.Names("REPORT"), (std::set<std::string>{"A.REP"}));
+}
+
+TEST_F(TextFileTest, ARewrittenFileTakesItsPlaceOnlyOnClose) {
+  folder.File("OLD.REP", "old");
+  chmod(folder.Path("OLD.REP").c_str(), 0640);
+  // Root may give the file to another user; anyone else keeps it as their own.
+  const uid_t owner = geteuid() == 0 ? 65534 : geteuid();
+  ASSERT_EQ(chown(folder.Path("OLD.REP").c_str(), owner, static_cast<gid_t>(-1)), 0);
+  TextFile replacing;
+  TextFile fresh;
+  Assign(replacing, "old.rep");
+  Assign(fresh, "NEW.REP");
+  Rewrite(replacing);
+  Rewrite(fresh);
+  const std::string text(100'000, 'n');
+  Write(replacing, text);
+  Write(fresh, "fresh");
+  // While they are written, the old file is whole and no search for reports finds more.
+  EXPECT_EQ(folder.Read("OLD.REP"), "old");
+  EXPECT_FALSE(folder.Exists("NEW.REP"));
+  SearchRec search;
+  ASSERT_EQ(FindFirst("*.*", ArchiveAttr | DirectoryAttr | SysFileAttr, search), DosOk);
+  EXPECT_EQ(search.found.name, "OLD.REP");
+  EXPECT_EQ(FindNext(search), DosNoMoreFiles);
+  Close(replacing);
+  Close(fresh);
+  EXPECT_EQ(IOResult(replacing), DosOk);
+  EXPECT_EQ(IOResult(fresh), DosOk);
+  EXPECT_EQ(folder.Read("OLD.REP"), text);
+  EXPECT_EQ(folder.Read("NEW.REP"), "fresh");
+  struct stat status {};
+  ASSERT_EQ(stat(folder.Path("OLD.REP").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
+  EXPECT_EQ(status.st_uid, owner);
+  EXPECT_EQ(folder.Names(), (std::set<std::string>{"NEW.REP", "OLD.REP"}));
+}
+
+TEST_F(TextFileTest, AWritableFileInAFolderThatIsNotIsWrittenInPlace) {
+  folder.Folder("locked");
+  folder.File("locked/OPEN.REP", "old");
+  chmod(folder.Path("locked/OPEN.REP").c_str(), 0666);
+  chmod(folder.Path("locked").c_str(), 0555);
+  const std::string seen = AsOrdinaryUser([] {
+    return std::to_string(WriteWhole("locked\\OPEN.REP", "new")) + " " +
+           std::to_string(WriteWhole("locked\\NEW.REP", "new"));
+  });
+  chmod(folder.Path("locked").c_str(), 0755);
+  EXPECT_EQ(seen, "0 5");
+  EXPECT_EQ(folder.Read("locked/OPEN.REP"), "new");
+  EXPECT_EQ(folder.Names("locked"), (std::set<std::string>{"OPEN.REP"}));
+}
+
+// A folder on a file system of its own that is full, as a full disk is.
+class FullDiskTest : public TextFileTest {
+ protected:
+  void SetUp() override {
+    TextFileTest::SetUp();
+    folder.Folder("full");
+    if (mount("tmpfs", folder.Path("full").c_str(), "tmpfs", 0, "size=64k") != 0) {
+      GTEST_SKIP() << "a small tmpfs cannot be mounted here (" << std::strerror(errno)
+                   << "); /dev/full covers the write errors alone";
+    }
+    mounted = true;
+    folder.File("full/OLD.REP", "old report\r\n");
+    // Pages first, then single bytes, until not one more fits.
+    const int filler = open(folder.Path("full/FILLER").c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(filler, 0);
+    const std::string page(4096, 'f');
+    while (write(filler, page.data(), page.size()) > 0) {
+    }
+    while (write(filler, "f", 1) > 0) {
+    }
+    close(filler);
+  }
+  void TearDown() override {
+    if (mounted) umount2(folder.Path("full").c_str(), MNT_DETACH);
+  }
+  bool mounted = false;
+};
+
+TEST_F(FullDiskTest, AFailedWriteKeepsTheOldFileAndLeavesNoEmptyOne) {
+  const auto before = folder.Names("full");
+  ASSERT_EQ(before.count("OLD.REP"), 1u);
+  struct Case {
+    const char* dosPath;
+    size_t bytes;
+  };
+  // A long text fails while it is written, a short one only when it is closed.
+  for (const Case c : {Case{"full\\OLD.REP", 200'000}, Case{"full\\OLD.REP", 1},
+                       Case{"full\\NEW.REP", 200'000}, Case{"full\\NEW.REP", 1}}) {
+    EXPECT_EQ(WriteWhole(c.dosPath, std::string(c.bytes, 'x')), DosDiskWriteError)
+        << c.dosPath << " " << c.bytes;
+    EXPECT_EQ(folder.Read("full/OLD.REP"), "old report\r\n");
+    EXPECT_EQ(folder.Names("full"), before);
+  }
 }
 
 TEST_F(TextFileTest, UsingAFileTheWrongWayLeavesTheFirstErrorPending) {

@@ -6,15 +6,20 @@
 // changes. DOS paths take "\" or "/", a drive letter and colon, "." and ".."; doubled
 // separators count as one and ".." at a drive's root stays there, so no path leaves the
 // drive's folder. Every host entry has an 8.3 name: its own name in upper case when that is
-// a valid and unique 8.3 name, otherwise a generated NAME~N.EXT that is stable for the run.
+// a valid and unique 8.3 name, otherwise a generated NAME~N.EXT of printable characters DOS
+// allows (each of + , ; = [ ] made "_", blanks and all dots but the last dropped) that is
+// stable for the run.
 // A path component matches an entry's 8.3 name or its host name, ignoring case. A symbolic
 // link counts as its target while the target lies inside the drive's folder; a broken link
 // or one that leads out of the drive is a system entry that no path goes through.
 // Every call that can fail returns a DOS error code, 0 on success; a malformed path (a NUL
-// byte, more than 255 characters, a new name that DOS could not hold) is DosPathNotFound.
+// byte, a new name that DOS could not hold, more than the host allows: a component over
+// NAME_MAX or a path over PATH_MAX bytes) is DosPathNotFound. A path has no shorter limit of
+// its own: a folder deep below the root has a DOS path as long as the host's allows.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,12 +53,17 @@ struct FoundEntry {
   uint8_t attr = 0;
 };
 
+// Where a search looks up the details of the entries it hands out.
+struct SearchFolder;
+
 // A search in progress: the entries that matched, in the order of their 8.3 names ("." and
-// ".." first).
+// ".." first). An entry's size and read-only bit are those the host gives when FindNext (or
+// FindFirst) hands the entry out.
 struct SearchRec {
   FoundEntry found;  // the entry of the last successful FindFirst or FindNext
   std::vector<FoundEntry> matches;
   size_t next = 0;
+  std::shared_ptr<SearchFolder> folder;
 };
 
 // The mask's name and extension fields match an 8.3 name separately: "?" matches any
@@ -107,5 +117,13 @@ struct HostPath {
 // when it is a valid 8.3 name of characters DOS allows (DosPathNotFound otherwise). A
 // broken link or one that leads out of the drive fails with DosAccessDenied.
 std::optional<HostPath> ResolveDosPath(std::string_view dosPath, uint16_t& error);
+// The DOS path as typed, with every component that matched an entry by a host name that is
+// not that entry's 8.3 name replaced by the entry's 8.3 name; components typed as DOS names
+// (matching the 8.3 name, in any case) stay exactly as typed, case, relative form, "." and
+// ".." and all. nullopt when the path does not name an existing entry.
+std::optional<std::string> DosNamesOf(std::string_view dosPath);
+// The absolute DOS path (drive, 8.3 names, upper case) of an existing host path, for the
+// shell subcommands; nullopt when no mapped drive holds it or it does not exist.
+std::optional<std::string> DosPathOfHost(std::string_view hostPath);
 // The DOS error for a failed host call on a file or folder.
 uint16_t DosErrorFromErrno(int hostErrno);

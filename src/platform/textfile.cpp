@@ -31,6 +31,12 @@ struct TextFileState {
   size_t head = 0;
   size_t tail = 0;
   bool hostEnded = false;
+  // Writing a plain file: the hidden name written to, the name it takes on Close, whether it
+  // replaces an entry there, and whether any byte was lost on the way.
+  std::string temporary;
+  std::string destination;
+  bool replaces = false;
+  bool lost = false;
 };
 
 namespace {
@@ -47,6 +53,7 @@ bool Flush(TextFileState& file) {
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) {
       Fail(file, DosDiskWriteError);
+      file.lost = true;
       file.tail = 0;
       return false;
     }
@@ -56,12 +63,36 @@ bool Flush(TextFileState& file) {
   return true;
 }
 
+// Puts a written file in place of its destination, or removes it when a byte was lost.
+void Commit(TextFileState& file) {
+  const char* from = file.temporary.c_str();
+  const char* to = file.destination.c_str();
+  bool placed = false;
+  if (!file.lost) {
+    if (file.replaces) {
+      placed = rename(from, to) == 0;
+    } else {
+      // A name that appeared meanwhile is never overwritten (nor doubled in another case).
+      placed = renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0;
+      if (!placed && (errno == EINVAL || errno == ENOSYS))
+        placed = link(from, to) == 0 && unlink(from) == 0;
+    }
+    if (!placed) Fail(file, DosDiskWriteError);
+  }
+  if (!placed) unlink(from);
+  file.temporary.clear();
+  file.destination.clear();
+}
+
 // Closes the host file, writing what waits first; a failure of either stays pending.
 void Release(TextFileState& file) {
   if (file.mode == Mode::Writing) Flush(file);
   if (file.fd >= 0 && close(file.fd) != 0 && file.mode == Mode::Writing) {
     Fail(file, DosDiskWriteError);
+    file.lost = true;
   }
+  if (!file.temporary.empty()) Commit(file);
+  file.lost = false;
   file.fd = -1;
   file.mode = Mode::Closed;
   file.buffer = {};
@@ -92,6 +123,25 @@ std::optional<HostPath> BeginOpening(TextFileState& file) {
   auto host = ResolveDosPath(file.dosPath, error);
   if (!host) Fail(file, error);
   return host;
+}
+
+struct Created {
+  int fd = -1;
+  std::string path;
+};
+
+// A new file beside a destination under a hidden name no DOS name can be, so that no search
+// for ordinary files finds it while it is written.
+Created CreateHidden(const std::string& destination, mode_t mode) {
+  static unsigned serial = 0;
+  const std::string folder = destination.substr(0, destination.rfind('/') + 1);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string path =
+        folder + ".quillmark-" + std::to_string(getpid()) + "-" + std::to_string(++serial) + ".tmp";
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != EEXIST) return {fd, std::move(path)};
+  }
+  return {};
 }
 
 bool Readable(TextFileState& file) {
@@ -184,21 +234,52 @@ void Rewrite(TextFile& file) {
   TextFileState& state = *file.state;
   const auto host = BeginOpening(state);
   if (!host) return;
-  // An existing entry is written in place under its own host name; a new one is created
-  // under the upper-cased name, never through a link that might have appeared meanwhile.
-  const int fd = host->exists ? open(host->path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)
-                              : open(host->path.c_str(),
-                                     O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, 0666);
-  if (fd < 0) return Fail(state, DosErrorFromErrno(errno));
-  // A plain file or a character device (as DOS writes to NUL); never a FIFO or a socket.
-  struct stat status {};
-  const bool usable =
-      fstat(fd, &status) == 0 &&
-      ((S_ISREG(status.st_mode) && ftruncate(fd, 0) == 0) || S_ISCHR(status.st_mode));
-  if (!usable) {
-    close(fd);
-    return Fail(state, DosAccessDenied);
+  const char* path = host->path.c_str();
+  struct stat entry {};
+  const bool exists = host->exists && lstat(path, &entry) == 0;
+  // A device (as DOS writes to NUL or a printer) takes the bytes itself.
+  if (exists && S_ISCHR(entry.st_mode)) {
+    const int fd = open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return Fail(state, DosErrorFromErrno(errno));
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || !S_ISCHR(status.st_mode)) {
+      close(fd);
+      return Fail(state, DosAccessDenied);
+    }
+    return Open(state, fd, Mode::Writing);
   }
+  // An existing entry is a plain file or a link to one that the user may write; a link is
+  // replaced itself, its target never written.
+  mode_t mode = 0666;
+  if (exists) {
+    struct stat target {};
+    const bool plain =
+        S_ISREG(entry.st_mode) ||
+        (S_ISLNK(entry.st_mode) && stat(path, &target) == 0 && S_ISREG(target.st_mode));
+    if (!plain) return Fail(state, DosAccessDenied);
+    if (access(path, W_OK) != 0) return Fail(state, DosErrorFromErrno(errno));
+    if (S_ISREG(entry.st_mode)) mode = entry.st_mode & 07777;
+  }
+  const auto [fd, temporary] = CreateHidden(host->path, mode);
+  if (fd < 0 && (errno == EACCES || errno == EPERM) && exists && S_ISREG(entry.st_mode)) {
+    // A folder the user may not write still lets a file they may write be written in place.
+    const int inPlace = open(path, O_WRONLY | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (inPlace < 0) return Fail(state, DosErrorFromErrno(errno));
+    return Open(state, inPlace, Mode::Writing);
+  }
+  if (fd < 0) return Fail(state, DosErrorFromErrno(errno));
+  // A plain file replaced keeps its permissions and its owner where the host lets it (else
+  // it is ours, without the set-user and set-group bits).
+  if (exists && S_ISREG(entry.st_mode)) {
+    fchmod(fd, mode);
+    if ((entry.st_uid != geteuid() || entry.st_gid != getegid()) &&
+        fchown(fd, entry.st_uid, entry.st_gid) != 0) {
+      fchmod(fd, mode & 0777);
+    }
+  }
+  state.temporary = temporary;
+  state.destination = host->path;
+  state.replaces = exists;
   Open(state, fd, Mode::Writing);
 }
 

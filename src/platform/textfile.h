@@ -6,8 +6,18 @@
 // Assign, Reset or Rewrite begin the file afresh. A write error surfaces at the latest on
 // Close. A byte 26 ends a file for reading. Line ends are written as CR LF; reading takes
 // CR LF, a lone CR or a lone LF as a line end. Reset opens plain files only (never a FIFO or
-// a device, which could block or never end); Rewrite also writes to a character device.
-// Bytes pass through a buffer, not a host call each.
+// a device, which could block or never end). Bytes pass through a buffer, not a host call each.
+//
+// Rewrite never writes through a symbolic link and never leaves a file half written: the
+// bytes go to a new file under a hidden name in the same folder (one that no search for
+// ordinary files finds), which takes the place of the entry on Close (or when the TextFile
+// is dropped) only when every write and the close succeeded. The entry replaced may be a
+// plain file (its permissions are kept) or a link to one (the link is replaced, its target
+// left as it was); until then the old file stays whole. On a failure the hidden file is
+// removed, the old file kept and the error left pending. In a folder the user may not
+// write, a plain file they may write is written in place instead. A read-only file, a folder (or a
+// link to one), a FIFO or a socket is refused with DosAccessDenied. A character device (as
+// DOS writes to NUL or a printer) is written itself, directly.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +37,7 @@ struct TextFile {
 
 void Assign(TextFile& file, std::string_view dosPath);
 void Reset(TextFile& file);    // opens for reading
-void Rewrite(TextFile& file);  // creates anew, replacing an old file of that name
+void Rewrite(TextFile& file);  // creates anew, replacing an old file of that name on Close
 void Close(TextFile& file);
 uint16_t IOResult(TextFile& file);  // the pending DOS error, then none
 

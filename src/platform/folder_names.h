@@ -1,0 +1,54 @@
+// The 8.3 names of host folders' entries, and the look-up of a path component in a host
+// folder, for the DOS file system.
+//
+// Every entry gets its name once and keeps it for the run while it exists: its own name in
+// upper case when that is a valid 8.3 name that no other entry has ignoring case and no
+// entry has been given, otherwise a generated NAME~N.EXT. A folder is listed to name its
+// new entries; when it has changed only the entries it had not held before are named. A
+// look-up does the host work its answer needs: a name that exists as it is typed is found
+// without listing the folder, and a folder's last listing answers the rest while the folder
+// is as it was then; the answer is always the entry that listing the folder now would give.
+#pragma once
+
+#include <dirent.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct HostEntry {
+  std::string hostName;
+  std::string dosName;              // empty where a look-up was not asked for the name
+  unsigned char type = DT_UNKNOWN;  // a DT_ value, as readdir gives it
+};
+
+bool IsAsciiLetter(char c);
+char UpperAscii(char c);
+std::string UpperCase(std::string_view text);
+bool SameIgnoringCase(std::string_view a, std::string_view b);
+// A valid 8.3 name of the characters DOS allows, less those above 127: the host cannot
+// tell which code page such a byte would stand for.
+bool IsShortName(std::string_view name);
+
+// Every entry of a host folder but "." and "..", with its 8.3 name; the entries seen for
+// the first time are named, in host-name byte order so that the outcome does not hang on
+// the order the host lists them in. nullptr, with the DOS error, when the folder cannot be
+// read. Valid until the next call for that folder.
+const std::vector<HostEntry>* ListFolder(const std::string& folder, uint16_t& error);
+
+// The entry a path component names in a host folder: the one whose 8.3 name it is, else the
+// one whose host name it is, else the first in host-name byte order whose host name it is
+// ignoring case. With withName its 8.3 name too. DosFileNotFound when there is none.
+std::optional<HostEntry> LookUpEntry(const std::string& folder, std::string_view part,
+                                     bool withName, uint16_t& error);
+
+// The 8.3 name of the entry of a host folder that has exactly this host name.
+std::optional<std::string> DosNameOfHostEntry(const std::string& folder, std::string_view hostName);
+
+// The DOS error for a folder that cannot be opened or read.
+uint16_t FolderErrorFromErrno(int hostErrno);
+
+// No name given is remembered any more.
+void ForgetFolderNames();
