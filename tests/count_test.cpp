@@ -97,7 +97,7 @@ TEST_F(OnDriveT, CountsTheBytesAbove32BeforeTheFirstByte26BothWays) {
         << c.name << ", read in blocks";
   }
   // The figure: 7 counted bytes give 3, 2000 give 1000, 40,000 give 20000.
-  EXPECT_EQ(MakeReportTexts({}, {}, 0, 40000, BytesPerChar).CharText, "20000");
+  EXPECT_EQ(MakeReportTexts({}, {}, {"A", "", "C:", 0, 40000, BytesPerChar}).CharText, "20000");
 }
 
 TEST_F(OnDriveT, AFileThatCannotBeMappedIsReadInBlocksWithTheSameFigure) {
@@ -199,9 +199,9 @@ TEST_F(OnDriveT, SplitsTheNameIntoLocationBaseNameAndExtension) {
     EXPECT_EQ(FileBaseName.View(), c.baseName) << c.name;
     EXPECT_EQ(FileExt.View(), c.ext) << c.name;
   }
-  // A location is cut to 67 characters before its trailing "\" would be dropped.
+  // A deep location is kept whole, so the stored report names its file.
   SplitFileName(longDir + "\\X.TXT");
-  EXPECT_EQ(FileDir.View(), longDir.substr(0, 67));
+  EXPECT_EQ(FileDir.View(), longDir);
   ASSERT_EQ(ChangeDir("T:\\"), DosOk);
   SplitFileName("README");
   EXPECT_EQ(FileDir.View(), "T:") << "the root of the current drive";

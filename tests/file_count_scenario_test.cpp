@@ -1,15 +1,19 @@
 // Alt+F on the main screen, run headless: the file-name dialog, the file check with its error
 // panel and beep, the count, the report file and the report dialog.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/graphics.h"
@@ -293,6 +297,193 @@ TEST(FileCount, AStartUpFolderDeeperThan50CharactersKeepsItsReports) {
   EXPECT_EQ(scenario.ReadFile(deep.substr(1) + "/REPORT/NOTE.REP"),
             ReportBytes({"Date : 5/3/2024", "Time : 0905", "Name : NOTE.TXT", "Loc  : " + dosDir,
                          "Size : 3 bytes", "Char : 1"}));
+}
+
+// The pixels of the two shots that differ outside the rectangle (x1, y1)-(x2, y2).
+int ChangedOutside(const Shot& a, const Shot& b, int x1, int y1, int x2, int y2) {
+  int changed = 0;
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      const bool inside = x >= x1 && x <= x2 && y >= y1 && y <= y2;
+      changed += !inside && a.At(x, y) != b.At(x, y);
+    }
+  }
+  return changed;
+}
+
+TEST(FileCount, ADeepLocationIsCutInsideTheDialogAndLeavesNothingBehind) {
+  Scenario scenario;
+  const std::string deep = "/aaaaaaaa/bbbbbbbb/cccccccc/dddddddd/eeeeeeee";
+  std::filesystem::create_directories(scenario.Dir() + deep);
+  scenario.WriteFile(deep.substr(1) + "/NOTE.TXT", "xyz");
+  const std::string row =
+      "Location  : " + DosDir(scenario) + "\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE";
+  const std::string scriptPath = scenario.Dir() + "/.deep-script";
+  std::ofstream(scriptPath) << std::string(SkipSplash) +
+                                   "shot before\nkey alt+f\nwait 400\ntype NOTE.TXT\n"
+                                   "key enter\nshot report\nkey esc\nwait 300\nshot after\n"
+                                   "key alt+q\n";
+  const RunResult result =
+      RunQuillmark({"--headless", "--script", scriptPath, "--shots", scenario.ShotsDir()},
+                   scenario.Dir() + deep);
+  ASSERT_EQ(result.exitCode, 0) << result.errorText;
+  const Shot before = scenario.LoadShot("before");
+  const Shot report = scenario.LoadShot("report");
+  ASSERT_FALSE(before.Empty());
+  ASSERT_FALSE(report.Empty());
+  // 34 cells from x 180 end at x 451; the 35th would cross the sunken frame at 456.
+  EXPECT_EQ(WrongPixels(report, 170, 195, 455, 202, 7, {{180, 195, row.substr(0, 34), 0}}), 0);
+  EXPECT_EQ(ChangedOutside(report, before, 159, 79, 471, 411), 0)
+      << "nothing drawn outside the saved rectangle";
+  EXPECT_EQ(scenario.LoadShot("after").pixels, before.pixels) << "the desktop as it was";
+}
+
+// Parts reached by a host name that DOS could not hold are given as their 8.3 names, so the
+// dialog, the report's name and its stored lines agree with the listing; parts typed as DOS
+// names stay as typed.
+struct HostNameCase {
+  const char* name;
+  const char* file;  // under the start-up folder
+  const char* typed;
+  const char* nameRow;
+  const char* locationRow;  // nullptr: the start-up folder
+  const char* reportName;   // as the dialog shows it; the host file is named in upper case
+};
+
+void PrintTo(const HostNameCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class HostNames : public testing::TestWithParam<HostNameCase> {};
+
+TEST_P(HostNames, AreStoredAsTheir83Names) {
+  const HostNameCase& c = GetParam();
+  Scenario scenario;
+  std::filesystem::create_directories(
+      std::filesystem::path(scenario.Dir() + "/" + c.file).parent_path());
+  scenario.WriteFile(c.file, "abcd");
+  const RunResult result = scenario.Run(CountScript(c.typed), Clock);
+  ASSERT_EQ(result.exitCode, 0) << result.errorText;
+  const Shot report = scenario.LoadShot("report");
+  ASSERT_FALSE(report.Empty());
+  const std::string location = c.locationRow != nullptr ? c.locationRow : DosDir(scenario);
+  EXPECT_EQ(WrongReportRow(report, 180, std::string("FileName  : ") + c.nameRow), 0);
+  EXPECT_EQ(WrongReportRow(report, 195, "Location  : " + location), 0);
+  const std::string reportLine = std::string(" Report => ") + c.reportName;
+  EXPECT_EQ(WrongReportRow(report, 280, reportLine, 320 - 4 * static_cast<int>(reportLine.size())),
+            0);
+  std::string hostReport = c.reportName;
+  for (char& ch : hostReport) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  EXPECT_EQ(ReportFolder(scenario), std::vector<std::string>{hostReport});
+  EXPECT_EQ(scenario.ReadFile("REPORT/" + hostReport),
+            ReportBytes({"Date : 5/3/2024", "Time : 0905", std::string("Name : ") + c.nameRow,
+                         "Loc  : " + location, "Size : 4 bytes", "Char : 2"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileCount, HostNames,
+    testing::Values(HostNameCase{"LongNameWithBlanks", "my long essay.txt", "my long essay.txt",
+                                 "MYLONG~1.TXT", nullptr, "MYLONG~1.REP"},
+                    HostNameCase{"NonAsciiFolderTypedRelative", "aa\xc3\xb1/a.txt",
+                                 "aa\xc3\xb1\\a.txt", "a.txt", "AA~1", "a.REP"},
+                    HostNameCase{"DosNamesStayAsTyped", "sub/Note.txt", "SuB\\nOtE.tXt", "nOtE.tXt",
+                                 "SuB", "nOtE.REP"}),
+    [](const testing::TestParamInfo<HostNameCase>& tested) {
+      return std::string(tested.param.name);
+    });
+
+// A stored location too long for SelectedFile is refused whole: its cut form, which here
+// names the file a.tx, is never counted in its place.
+TEST(FileCount, RefreshOfALocationTooLongToHoldShowsTheErrorPanelAndKeepsTheReport) {
+  Scenario scenario;
+  scenario.WriteFile("a.txt", "abcd");
+  scenario.WriteFile("a.tx", "abcdefgh");
+  std::string location = ".";
+  while (location.size() < 1019) location += "\\.";
+  const std::string report = ReportBytes({"Date : 5/3/2024", "Time : 0905", "Name : a.txt",
+                                          "Loc  : " + location, "Size : 4 bytes", "Char : 2"});
+  scenario.WriteFile("REPORT/A.REP", report);
+  const RunResult result =
+      scenario.Run(std::string(SkipSplash) +
+                       "key alt+r\nwait 400\nkey alt+e\nwait 100\nshot panel\nkey x\nwait 400\n"
+                       "key esc\nwait 100\nkey alt+q\n",
+                   Clock);
+  ASSERT_EQ(result.exitCode, 0) << result.errorText;
+  const Shot panel = scenario.LoadShot("panel");
+  ASSERT_FALSE(panel.Empty());
+  EXPECT_EQ(WrongErrorText(panel), 0);
+  EXPECT_EQ(scenario.ReadFile("REPORT/A.REP"), report);
+}
+
+// A small tmpfs over a folder, unmounted again when the test ends; Reason() says why none
+// could be mounted.
+class SmallDisk {
+ public:
+  SmallDisk(std::string path, const char* size) : path_(std::move(path)) {
+    std::filesystem::create_directories(path_);
+    const std::string options = std::string("size=") + size;
+    if (mount("tmpfs", path_.c_str(), "tmpfs", 0, options.c_str()) == 0) {
+      mounted_ = true;
+    } else {
+      reason_ = std::string("no tmpfs can be mounted here: ") + std::strerror(errno);
+    }
+  }
+  ~SmallDisk() {
+    if (mounted_) umount2(path_.c_str(), MNT_DETACH);
+  }
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+  const std::string& Reason() const { return reason_; }
+  // Writes a file until the disk has no room left.
+  void Fill() const {
+    std::ofstream filler(path_ + "/FILLER.BIN", std::ios::binary);
+    const std::string block(4096, 'f');
+    while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) &&
+           filler.flush()) {
+    }
+  }
+
+ private:
+  std::string path_;
+  bool mounted_ = false;
+  std::string reason_;
+};
+
+TEST(FileCount, OnAFullDiskAnEarlierReportSurvivesAndNoEmptyReportIsLeft) {
+  Scenario scenario;
+  const SmallDisk disk(scenario.Dir() + "/disk", "256k");
+  if (!disk.Reason().empty()) GTEST_SKIP() << disk.Reason();
+  const std::string home = scenario.Dir() + "/disk";
+  scenario.WriteFile("disk/A.TXT", "abcd");
+  scenario.WriteFile("disk/B.TXT", "abc");
+  const std::string scriptPath = scenario.Dir() + "/.script-full";
+  const auto run = [&](const std::string& script) {
+    std::ofstream(scriptPath) << std::string(SkipSplash) + script + "key alt+q\n";
+    return RunQuillmark({"--headless", "--script", scriptPath, "--shots", scenario.ShotsDir(),
+                         "--clock", "2024-03-05T09:05"},
+                        home);
+  };
+  ASSERT_EQ(
+      run("key alt+f\nwait 400\ntype A.TXT\nkey enter\nwait 400\nkey esc\nwait 300\n").exitCode, 0);
+  const std::string earlier = scenario.ReadFile("disk/REPORT/A.REP");
+  ASSERT_FALSE(earlier.empty());
+  scenario.WriteFile("disk/A.TXT", "abcdefghij");
+  disk.Fill();
+
+  const RunResult result =
+      run("key alt+f\nwait 400\ntype A.TXT\nkey enter\nwait 400\nshot recount\nkey esc\n"
+          "wait 300\nkey alt+f\nwait 400\ntype B.TXT\nkey enter\nwait 400\nkey esc\nwait 300\n"
+          "key alt+r\nwait 400\nshot viewer\nkey esc\nwait 100\n");
+  ASSERT_EQ(result.exitCode, 0) << result.errorText;
+  EXPECT_EQ(WrongReportRow(scenario.LoadShot("recount"), 225, "Character : 5"), 0)
+      << "the dialog shows the count all the same";
+  EXPECT_EQ(scenario.ReadFile("disk/REPORT/A.REP"), earlier) << "the earlier report is kept";
+  std::vector<std::string> reports;
+  for (const auto& entry : std::filesystem::directory_iterator(home + "/REPORT")) {
+    reports.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(reports, std::vector<std::string>{"A.REP"}) << "no empty report, no temporary file";
+  EXPECT_EQ(MissingTextPixels(scenario.LoadShot("viewer"), 264, 275, "1 file(s) found", 15), 0);
 }
 
 }  // namespace

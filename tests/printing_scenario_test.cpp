@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "golden_report.h"
 #include "platform/graphics.h"
 #include "scenario.h"
 #include "screen_text.h"
@@ -233,6 +234,22 @@ INSTANTIATE_TEST_SUITE_P(Printing, FailingPrintouts,
                                            PrinterCase{"CommandMissing", "|/no/such/spooler"},
                                            PrinterCase{"CommandHangs", "|sleep 100"}),
                          CaseName);
+
+// The report and the printout of one count, against bytes written down by hand.
+TEST(Printing, ACountInTheRootOfCWritesTheGoldenReportAndPrintsTheGoldenPrintout) {
+  Scenario scenario;
+  scenario.WriteFile("note.txt", NoteText);
+  std::vector<std::string> options = WithPrinter(scenario.Dir() + "/lpt1.prn");
+  options.insert(options.end(), {"--drive", "C=" + scenario.Dir()});
+  const RunResult result = scenario.Run(
+      std::string(SkipSplash) +
+          "key alt+f\nwait 500\ntype C:\\NOTE.TXT\nkey enter\nwait 500\nkey alt+p\nwait 300\n"
+          "key space\nwait 300\nkey esc\nwait 300\nkey alt+q\n",
+      options);
+  ASSERT_EQ(result.exitCode, 0) << result.errorText;
+  EXPECT_EQ(scenario.ReadFile("REPORT/NOTE.REP"), GoldenReport());
+  EXPECT_EQ(scenario.ReadFile("lpt1.prn"), GoldenDialogPrintout);
+}
 
 TEST(Printing, CommandThatExits1StillReceivedTheWholePrintout) {
   Scenario scenario;

@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "golden_report.h"
 #include "headless_host.h"
 #include "temp_folder.h"
 #include "toolkit/program_state.h"
@@ -92,27 +94,60 @@ TEST(Scrambler, EdgeCases) {
 }
 
 struct TextsCase {
+  const char* name;
   DosDate date;
   DosTime time;
-  int64_t fileSize;
-  int64_t count;
+  CountedFile file;
   ReportTexts expected;
 };
 
 TEST(ValueTexts, Forms) {
   const std::vector<TextsCase> cases{
-      {{1998, 3, 5}, {9, 5}, 6, 7, {"5/3/1998", "0905", "6", "3"}},
-      {{2000, 1, 1}, {0, 0}, 0, 0, {"1/1/2000", "0000", "0", "0"}},
-      {{1998, 12, 12}, {14, 30}, 2100, 2000, {"12/12/1998", "1430", "2100", "1000"}},
-      {{2024, 2, 29}, {23, 59}, 5368709120, 40000, {"29/2/2024", "2359", "5368709120", "20000"}},
+      {"a morning in 1998",
+       {1998, 3, 5},
+       {9, 5},
+       {"LETTER", ".DOC", "C:\\TEXT", 6, 7, 2},
+       {"5/3/1998", "0905", "LETTER.DOC", "C:\\TEXT", "6", "3", "LETTER.REP"}},
+      {"midnight, no extension, an empty file",
+       {2000, 1, 1},
+       {0, 0},
+       {"README", "", "C:", 0, 0, 2},
+       {"1/1/2000", "0000", "README", "C:", "0", "0", "README.REP"}},
+      {"two-digit day and month",
+       {1998, 12, 12},
+       {14, 30},
+       {"a", ".txt", "sub", 2100, 2000, 2},
+       {"12/12/1998", "1430", "a.txt", "sub", "2100", "1000", "a.REP"}},
+      {"a file over 4 GiB",
+       {2024, 2, 29},
+       {23, 59},
+       {"BIG", ".DAT", "D:", 5368709120, 40000, 2},
+       {"29/2/2024", "2359", "BIG.DAT", "D:", "5368709120", "20000", "BIG.REP"}},
+      {"bytes outside 32 to 126 become wildcards",
+       {2024, 2, 29},
+       {23, 59},
+       {"a\xc3\xb1", ".t\tx", "C:\\aa\xc3\xb1\x7f", 1, 1, 2},
+       {"29/2/2024", "2359", "a??.t?x", "C:\\aa???", "1", "0", "a??.REP"}},
   };
   for (const TextsCase& c : cases) {
-    const ReportTexts texts = MakeReportTexts(c.date, c.time, c.fileSize, c.count, 2);
-    EXPECT_EQ(texts.DateText, c.expected.DateText);
-    EXPECT_EQ(texts.TimeText, c.expected.TimeText);
-    EXPECT_EQ(texts.SizeText, c.expected.SizeText);
-    EXPECT_EQ(texts.CharText, c.expected.CharText) << "count " << c.count;
+    const ReportTexts texts = MakeReportTexts(c.date, c.time, c.file);
+    EXPECT_EQ(texts.DateText, c.expected.DateText) << c.name;
+    EXPECT_EQ(texts.TimeText, c.expected.TimeText) << c.name;
+    EXPECT_EQ(texts.NameText, c.expected.NameText) << c.name;
+    EXPECT_EQ(texts.LocationText, c.expected.LocationText) << c.name;
+    EXPECT_EQ(texts.SizeText, c.expected.SizeText) << c.name;
+    EXPECT_EQ(texts.CharText, c.expected.CharText) << c.name;
+    EXPECT_EQ(texts.ReportName, c.expected.ReportName) << c.name;
   }
+  EXPECT_EQ(ReportLineValues(MakeReportTexts({1998, 3, 5}, {9, 5}, cases[0].file)),
+            (std::array<std::string, ReportLineCount>{"5/3/1998", "0905", "LETTER.DOC", "C:\\TEXT",
+                                                      "6 bytes", "3"}));
+}
+
+TEST(ValueTexts, RightAlignedFillsInFrontAndKeepsALongerTextWhole) {
+  EXPECT_EQ(RightAligned("qUiLLmArK", 44), std::string(35, ' ') + "qUiLLmArK");
+  EXPECT_EQ(RightAligned("", 2), "  ");
+  EXPECT_EQ(RightAligned("toolong", 3), "toolong");
 }
 
 // The report drive R: is a fresh folder with a REPORT folder in it.
@@ -122,9 +157,6 @@ class ReportFile : public testing::Test {
     folder.Folder("REPORT");
     ASSERT_EQ(StartHeadless({"--drive", "R=" + folder.Path()}), -1);
     ReportDir = "R:\\REPORT\\";
-    FileBaseName = "LETTER";
-    FileExt = ".DOC";
-    FileDir = "C:\\TEXT";
   }
 
   // The stored lines, each without its CR LF; fails when the file does not end with one.
@@ -142,7 +174,8 @@ class ReportFile : public testing::Test {
   }
 
   TempFolder folder;
-  const ReportTexts texts{"5/3/1998", "0905", "2100", "1000"};
+  const ReportTexts texts =
+      MakeReportTexts({1998, 3, 5}, {9, 5}, {"LETTER", ".DOC", "C:\\TEXT", 2100, 2000, 2});
 };
 
 TEST_F(ReportFile, EightScrambledLinesByteForByte) {
@@ -159,10 +192,13 @@ TEST_F(ReportFile, EightScrambledLinesByteForByte) {
   EXPECT_EQ(expected[0].size(), 44u);
 }
 
+TEST_F(ReportFile, TheWriterReproducesTheGoldenReport) {
+  WriteReportFile(MakeReportTexts({1998, 12, 12}, {9, 5}, {"NOTE", ".TXT", "C:", 6, 3, 2}));
+  EXPECT_EQ(folder.Read("REPORT/NOTE.REP"), GoldenReport());
+}
+
 TEST_F(ReportFile, NameWithoutExtensionIsTheBaseNameAlone) {
-  FileBaseName = "README";
-  FileExt = "";
-  WriteReportFile(texts);
+  WriteReportFile(MakeReportTexts({}, {}, {"README", "", "C:", 0, 0, 2}));
   const std::vector<std::string> lines = StoredLines("README.REP");
   ASSERT_EQ(lines.size(), 8u);
   EXPECT_EQ(Scramble('D', lines[4]), "Name : README");
@@ -170,9 +206,7 @@ TEST_F(ReportFile, NameWithoutExtensionIsTheBaseNameAlone) {
 
 TEST_F(ReportFile, ALaterCountOfTheSameBaseNameReplacesTheReport) {
   WriteReportFile(texts);
-  FileExt = ".TXT";
-  FileDir = "A:";
-  WriteReportFile({"6/3/1998", "1000", "12", "4"});
+  WriteReportFile(MakeReportTexts({1998, 3, 6}, {10, 0}, {"LETTER", ".TXT", "A:", 12, 8, 2}));
   const std::vector<std::string> lines = StoredLines("LETTER.REP");
   ASSERT_EQ(lines.size(), 8u);
   EXPECT_EQ(Scramble('D', lines[4]), "Name : LETTER.TXT");

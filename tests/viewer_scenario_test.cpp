@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "golden_report.h"
 #include "scenario.h"
 #include "screen_text.h"
 
@@ -281,7 +282,12 @@ struct RefreshCase {
   const char* locationRow;  // nullptr: the start-up folder
   bool fileRemains;         // false: removed before the second run
   bool recounted;
+  const char* decoy = nullptr;  // another a.txt, where the row as shown would lead
 };
+
+void PrintTo(const RefreshCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class Refreshes : public testing::TestWithParam<RefreshCase> {};
 
@@ -291,6 +297,7 @@ TEST_P(Refreshes, CountAgainOrErrorOpeningFile) {
   const std::string file = std::string(c.folder) + "a.txt";
   const std::vector<std::string> options = Options({"--drive", "D=" + scenario.Dir() + "/ddrive"});
   scenario.WriteFile(file, "abcd");
+  if (c.decoy != nullptr) scenario.WriteFile(c.decoy, "zz");
   std::filesystem::create_directories(scenario.Dir() + "/ddrive");
   ASSERT_EQ(scenario.Run(std::string(SkipSplash) + CountScript(c.typed) + "key alt+q\n", options)
                 .exitCode,
@@ -346,10 +353,19 @@ INSTANTIATE_TEST_SUITE_P(
                     RefreshCase{"DriveRootJoinsWithOneBackslash", "ddrive/", "D:\\a.txt",
                                 "Loc  : D:", true, true},
                     RefreshCase{"CountedFileGone", "", "a.txt", nullptr, false, false},
-                    // The row keeps 23 characters of the location, too few for this folder.
+                    // A folder reached by its host name is stored as its 8.3 name, in
+                    // printable characters that Refresh reads back as they were written.
+                    RefreshCase{"NonAsciiFolder", "aa\xc3\xb1/", "aa\xc3\xb1\\a.txt", "Loc  : AA~1",
+                                true, true},
+                    // The row shows 23 characters of the location; Refresh counts the file
+                    // that the whole stored line names, not one where the row leads.
                     RefreshCase{"LocationCutShort", "sub45678/sub45678/sub45678/",
                                 "sub45678\\sub45678\\sub45678\\a.txt",
-                                "Loc  : sub45678\\sub45678\\sub45", true, false}),
+                                "Loc  : sub45678\\sub45678\\sub45", true, true},
+                    RefreshCase{"CutRowNamesAnotherFile", "sub45678/sub45678/sub45678/",
+                                "sub45678\\sub45678\\sub45678\\a.txt",
+                                "Loc  : sub45678\\sub45678\\sub45", true, true,
+                                "sub45678/sub45678/sub45/a.txt"}),
     [](const testing::TestParamInfo<RefreshCase>& tested) {
       return std::string(tested.param.name);
     });
@@ -381,6 +397,23 @@ TEST(ReportViewer, PrintAsksThenWritesTwoEmptyLinesAndThePlainReport) {
   EXPECT_EQ(scenario.ReadFile("lpt.txt"), PrintedReport(scenario, "p.txt", 11, 5))
       << "the selected report, its date in full";
   EXPECT_EQ(scenario.LoadShot("after").pixels, scenario.LoadShot("before").pixels);
+}
+
+// A report whose bytes are written down by hand is read back and printed as its plain text.
+TEST(ReportViewer, TheGoldenReportReadsBackAndPrintsItsPlainText) {
+  Scenario scenario;
+  scenario.WriteFile("REPORT/NOTE.REP", GoldenReport());
+  const std::string printer = scenario.Dir() + "/lpt.txt";
+  const RunResult result =
+      scenario.Run(std::string(SkipSplash) + OpenViewer +
+                       "shot open\nkey alt+p\nwait 500\nkey y\nwait 100\n" + CloseAndQuit,
+                   Options({"--printer", printer}));
+  ASSERT_EQ(result.exitCode, 0) << result.errorText;
+  ExpectDetails(scenario.LoadShot("open"), "NOTE.REP",
+                {"Date : 12/12/199", "Time : 0905", "Name : NOTE.TXT",
+                 "Loc  : C:", "Size : 6 bytes", "Char : 1"},
+                "the golden report");
+  EXPECT_EQ(scenario.ReadFile("lpt.txt"), GoldenViewerPrintout);
 }
 
 TEST(ReportViewer, PrintToAPrinterThatIsNotReadyPrintsNothingAndStaysOpen) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -25,6 +26,11 @@ constexpr uint8_t EndOfFileByte = 26;
 constexpr uint8_t AltPScan = AltScan('p');
 constexpr uint32_t ButtonPressMs = 100;
 constexpr size_t CachedPieceBytes = size_t{128} << 10;
+// The rows keep to the inside of the sunken frame, well within the saved rectangle: a deep
+// location would otherwise run past the panel and stay on the screen after it has gone.
+constexpr int ReportRowX = 180;
+constexpr int ReportRowClipX = 455;
+constexpr int CellWidth = 8;
 
 // Byte-wide counters, one for each position modulo 32: two vector registers whose additions
 // run side by side. Each takes at most 255 before it is emptied into the total.
@@ -67,6 +73,12 @@ void PressDialogButton(const DialogButton& button) {
   Delay(ButtonPressMs);
 }
 
+// The characters of text drawn from x whose cells end at lastX or before.
+std::string FittingCells(std::string_view text, int x, int lastX) {
+  const auto cells = static_cast<size_t>((lastX - x + 1) / CellWidth);
+  return std::string(text.substr(0, cells));
+}
+
 void DrawReport(const ReportTexts& texts) {
   ShadowPanel(160, 80, 300, 320, 7, 0);
   BevelFrame(160, 80, 301, 321, 1);
@@ -76,20 +88,15 @@ void DrawReport(const ReportTexts& texts) {
   SetColor(0);
   CenterText("Report", 100);
   Line(180, 120, 440, 120);
-  const std::string lines[] = {
-      "Dated     : " + texts.DateText,
-      "Time      : " + texts.TimeText,
-      "FileName  : " + FileBaseName.Str() + FileExt.Str(),
-      "Location  : " + FileDir.Str(),
-      "FileSize  : " + texts.SizeText + " bytes",
-      "Character : " + texts.CharText,
-  };
-  int y = 150;
-  for (const std::string& line : lines) {
-    OutTextXY(180, y, line);
-    y += 15;
+  static constexpr std::array<std::string_view, ReportLineCount> Labels{
+      "Dated     : ", "Time      : ", "FileName  : ",
+      "Location  : ", "FileSize  : ", "Character : "};
+  const std::array<std::string, ReportLineCount> values = ReportLineValues(texts);
+  for (size_t line = 0; line < ReportLineCount; ++line) {
+    OutTextXY(ReportRowX, 150 + 15 * static_cast<int>(line),
+              FittingCells(std::string(Labels[line]) + values[line], ReportRowX, ReportRowClipX));
   }
-  CenterText(" Report => " + FileBaseName.Str() + ".REP", 280);
+  CenterText(" Report => " + texts.ReportName, 280);
 }
 
 void RunReportDialog(const ReportTexts& texts) {
@@ -154,11 +161,18 @@ void SplitFileName(std::string_view name) {
 void CountAndReport() {
   if (SelectedFile == " ") return;
   if (!CheckFile(SelectedFile)) return;
+  // A part reached by a host name is given as its 8.3 name, as the listing shows it, so that
+  // the report can be stored under its name and names its file in printable characters;
+  // parts typed as DOS names stay as they were typed.
+  if (const std::optional<std::string> dosNames = DosNamesOf(SelectedFile)) {
+    SelectedFile = *dosNames;
+  }
   NonBlankCount = CountNonBlank(SelectedFile);
   const DosDate date = GetDate();
   const DosTime time = GetTime();
-  const ReportTexts texts = MakeReportTexts(date, time, FileSize, NonBlankCount, BytesPerChar);
   SplitFileName(SelectedFile);
+  const ReportTexts texts = MakeReportTexts(
+      date, time, {FileBaseName, FileExt, FileDir, FileSize, NonBlankCount, BytesPerChar});
   WriteReportFile(texts);
   RunReportDialog(texts);
 }

@@ -17,7 +17,21 @@ constexpr uint16_t BeepHz = 1000;
 constexpr uint32_t BeepMs = 100;
 constexpr int16_t NameLength = 35;
 
-void ShowOpenError() {
+}  // namespace
+
+void AskFileName(int top) {
+  DialogRegion = SaveRegion(160, top, 601, top + 91);
+  ShadowPanel(160, top, 330, 80, 5, 0);
+  SetColor(15);
+  OutTextXY(180, top + 15, "FILENAME");
+  LabelField(180, top + 30, 290, 16, "");
+  SelectedFile = EditLine(185, top + 35, NameLength, 0);
+  SetColor(15);
+  if (CheckFile(SelectedFile)) CenterText("File opened.", top + 60);
+  RestoreRegion(160, top, DialogRegion);
+}
+
+void RefuseFile() {
   const SavedRegion panel = SaveRegion(215, 180, 425, 220);
   FillBox(215, 180, 210, 40, 2, 0);
   BevelFrame(215, 180, 210, 40, 1);
@@ -35,20 +49,6 @@ void ShowOpenError() {
   RestoreRegion(215, 180, panel);
 }
 
-}  // namespace
-
-void AskFileName(int top) {
-  DialogRegion = SaveRegion(160, top, 601, top + 91);
-  ShadowPanel(160, top, 330, 80, 5, 0);
-  SetColor(15);
-  OutTextXY(180, top + 15, "FILENAME");
-  LabelField(180, top + 30, 290, 16, "");
-  SelectedFile = EditLine(185, top + 35, NameLength, 0);
-  SetColor(15);
-  if (CheckFile(SelectedFile)) CenterText("File opened.", top + 60);
-  RestoreRegion(160, top, DialogRegion);
-}
-
 bool CheckFile(std::string_view name) {
   bool found = false;
   SearchRec search;
@@ -56,7 +56,7 @@ bool CheckFile(std::string_view name) {
     found = FindFirst(name, DirectoryAttr | ArchiveAttr, search) == DosOk;
   }
   if (!found) {
-    ShowOpenError();
+    RefuseFile();
     return false;
   }
   FileSize = static_cast<int64_t>(search.found.size);

@@ -13,3 +13,6 @@
 // the check refused it.
 void AskFileName(int top);
 bool CheckFile(std::string_view name);
+// CheckFile's refusal of a name, panel, beep, key and all, for a name that no check could
+// accept.
+void RefuseFile();

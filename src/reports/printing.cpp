@@ -1,12 +1,12 @@
 #include "reports/printing.h"
 
+#include <array>
 #include <string>
 
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/printer.h"
 #include "toolkit/kit.h"
-#include "toolkit/program_state.h"
 
 namespace {
 
@@ -50,13 +50,6 @@ void ShowPanel(const PrinterPanel& panel) {
   RestoreRegion(200, 180, region);
 }
 
-std::string RightAligned(std::string_view text, int width) {
-  const auto fill = static_cast<size_t>(width);
-  std::string field(text.size() < fill ? fill - text.size() : 0, ' ');
-  field += text;
-  return field;
-}
-
 }  // namespace
 
 bool PrinterReady(int16_t mode) {
@@ -68,20 +61,18 @@ bool PrinterReady(int16_t mode) {
 }
 
 void PrintReport(const ReportTexts& texts) {
+  static constexpr std::array<std::string_view, ReportLineCount> Labels{
+      "Date : ", "Time : ", "File Name  : ", "Location   : ", "File Size  : ", "Characters : "};
   if (!PrinterReady(1)) return;
-  const std::string lines[] = {
-      "",
-      "",
-      RightAligned(ReportHeadings[0], ReportHeadingField),
-      RightAligned(ReportHeadings[1], ReportHeadingField),
-      "Date : " + texts.DateText,
-      "Time : " + texts.TimeText,
-      "File Name  : " + FileBaseName.Str() + FileExt.Str(),
-      "Location   : " + FileDir.Str(),
-      "File Size  : " + texts.SizeText + " bytes",
-      "Characters : " + texts.CharText,
-  };
-  for (const std::string& line : lines) PrinterWriteLn(line);
+  PrinterWriteLn("");
+  PrinterWriteLn("");
+  for (const std::string_view heading : ReportHeadings) {
+    PrinterWriteLn(RightAligned(heading, ReportHeadingField));
+  }
+  const std::array<std::string, ReportLineCount> values = ReportLineValues(texts);
+  for (size_t line = 0; line < ReportLineCount; ++line) {
+    PrinterWriteLn(std::string(Labels[line]) + values[line]);
+  }
   ClosePrinter();
   PrinterReady(0);
 }

@@ -12,8 +12,7 @@
 #include "reports/report_file.h"
 
 bool PrinterReady(int16_t mode);
-// The ten lines of the current count's report, with FileBaseName, FileExt and FileDir, each
-// ended by CR LF and no form feed, between PrinterReady (1) and PrinterReady (0). Nothing is
-// printed when the printer is not ready; a failed write stops the rest and shows the red
-// panel after the printout.
+// The ten lines of a count's report, from its value texts alone, each ended by CR LF and no form
+// feed, between PrinterReady (1) and PrinterReady (0). Nothing is printed when the printer is not
+// ready; a failed write stops the rest and shows the red panel after the printout.
 void PrintReport(const ReportTexts& texts);

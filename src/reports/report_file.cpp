@@ -1,5 +1,6 @@
 #include "reports/report_file.h"
 
+#include <array>
 #include <string>
 
 #include "platform/textfile.h"
@@ -10,6 +11,17 @@ namespace {
 // Hours and minutes are below 100.
 std::string TwoDigits(int value) {
   return {static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
+}
+
+constexpr char FirstPrintable = 32;
+constexpr char LastPrintable = 126;
+
+std::string Printable(std::string_view text) {
+  std::string printable(text);
+  for (char& c : printable) {
+    if (c < FirstPrintable || c > LastPrintable) c = '?';
+  }
+  return printable;
 }
 
 }  // namespace
@@ -45,38 +57,48 @@ std::string ScrambleText(char mode, int16_t first, int16_t last, std::string_vie
   return result;
 }
 
-ReportTexts MakeReportTexts(const DosDate& date, const DosTime& time, int64_t fileSize,
-                            int64_t nonBlankCount, int16_t bytesPerChar) {
+ReportTexts MakeReportTexts(const DosDate& date, const DosTime& time, const CountedFile& file) {
   ReportTexts texts;
   texts.DateText =
       std::to_string(date.day) + "/" + std::to_string(date.month) + "/" + std::to_string(date.year);
   texts.TimeText = TwoDigits(time.hour) + TwoDigits(time.minute);
-  texts.SizeText = std::to_string(fileSize);
-  texts.CharText = std::to_string(nonBlankCount / bytesPerChar);
+  texts.NameText = Printable(std::string(file.baseName) + std::string(file.ext));
+  texts.LocationText = Printable(file.dir);
+  texts.SizeText = std::to_string(file.fileSize);
+  texts.CharText = std::to_string(file.nonBlankCount / file.bytesPerChar);
+  texts.ReportName = Printable(file.baseName) + ".REP";
   return texts;
 }
 
+std::array<std::string, ReportLineCount> ReportLineValues(const ReportTexts& texts) {
+  return {
+      texts.DateText, texts.TimeText, texts.NameText, texts.LocationText, texts.SizeText + " bytes",
+      texts.CharText};
+}
+
+std::string RightAligned(std::string_view text, int width) {
+  const auto fill = static_cast<size_t>(width);
+  std::string field(text.size() < fill ? fill - text.size() : 0, ' ');
+  field += text;
+  return field;
+}
+
 void WriteReportFile(const ReportTexts& texts) {
+  static constexpr std::array<std::string_view, ReportLineCount> Labels{
+      "Date : ", "Time : ", "Name : ", "Loc  : ", "Size : ", "Char : "};
   const auto scramble = [](std::string_view plain) {
     return ScrambleText('E', ReportSeedFirst, ReportSeedLast, plain);
   };
   TextFile file;
-  Assign(file, ReportDir.Str() + FileBaseName.Str() + ".REP");
+  Assign(file, ReportDir.Str() + texts.ReportName);
   Rewrite(file);
   for (const std::string_view heading : ReportHeadings) {
-    WriteField(file, scramble(heading), ReportHeadingField);
+    Write(file, RightAligned(scramble(heading), ReportHeadingField));
     WriteLn(file);
   }
-  const std::string lines[] = {
-      "Date : " + texts.DateText,
-      "Time : " + texts.TimeText,
-      "Name : " + FileBaseName.Str() + FileExt.Str(),
-      "Loc  : " + FileDir.Str(),
-      "Size : " + texts.SizeText + " bytes",
-      "Char : " + texts.CharText,
-  };
-  for (const std::string& line : lines) {
-    Write(file, scramble(line));
+  const std::array<std::string, ReportLineCount> values = ReportLineValues(texts);
+  for (size_t line = 0; line < ReportLineCount; ++line) {
+    Write(file, scramble(std::string(Labels[line]) + values[line]));
     WriteLn(file);
   }
   Close(file);

@@ -40,16 +40,40 @@ uint8_t ScrambleChar(char mode, int16_t seed, uint8_t ch);
 // first + (i mod (last - first + 1)).
 std::string ScrambleText(char mode, int16_t first, int16_t last, std::string_view text);
 
-// The value texts of one count.
+// Every value text of one count, built once by MakeReportTexts: the report dialog, the
+// report file and the printout show these and nothing else. Each is printable ASCII (32 to
+// 126), so no stored character can scramble into a byte that ends a line, a file or the
+// unscrambling: a byte outside that range (of a name no 8.3 form replaced) becomes "?",
+// which, being a wildcard, no later check of the stored path can take for another file.
 struct ReportTexts {
-  std::string DateText;  // day/month/year without leading zeros: 5/3/1998
-  std::string TimeText;  // hour and minute, two digits each, no separator: 0905
-  std::string SizeText;  // FileSize in decimal
-  std::string CharText;  // the character figure, the count divided by bytesPerChar
+  std::string DateText;      // day/month/year without leading zeros: 5/3/1998
+  std::string TimeText;      // hour and minute, two digits each, no separator: 0905
+  std::string NameText;      // the base name and extension: LETTER.DOC
+  std::string LocationText;  // the whole directory without a trailing separator: C:\TEXT
+  std::string SizeText;      // the file's size in decimal
+  std::string CharText;      // the character figure, the count divided by bytesPerChar
+  std::string ReportName;    // the report file's name: LETTER.REP
 };
-ReportTexts MakeReportTexts(const DosDate& date, const DosTime& time, int64_t fileSize,
-                            int64_t nonBlankCount, int16_t bytesPerChar);
 
-// Writes the report of the current count from ReportDir, FileBaseName, FileExt and FileDir,
-// replacing an earlier report of the same base name.
+// The name parts and values of one count, as SplitFileName and the count leave them.
+struct CountedFile {
+  std::string_view baseName;
+  std::string_view ext;
+  std::string_view dir;
+  int64_t fileSize = 0;
+  int64_t nonBlankCount = 0;
+  int16_t bytesPerChar = 2;
+};
+ReportTexts MakeReportTexts(const DosDate& date, const DosTime& time, const CountedFile& file);
+
+// The values of the six report lines in their order (date, time, name, location, size with
+// " bytes", figure); each renderer puts its own labels in front.
+constexpr size_t ReportLineCount = 6;
+std::array<std::string, ReportLineCount> ReportLineValues(const ReportTexts& texts);
+
+// text right-aligned in a field of width characters; a longer text is kept whole.
+std::string RightAligned(std::string_view text, int width);
+
+// Writes the report into ReportDir as texts.ReportName, replacing an earlier report of the
+// same base name only once the new one is written whole.
 void WriteReportFile(const ReportTexts& texts);

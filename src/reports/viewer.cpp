@@ -37,6 +37,9 @@ constexpr size_t NameRow = 2;
 constexpr size_t LocationRow = 3;
 constexpr size_t LabelLength = 7;  // "Name : ", "Loc  : " and the others
 constexpr int ReportLines = 8;
+// More than any line the program writes: SelectedFile's capacity, a label and one more, so
+// that a longer line shows as too long rather than as its start.
+constexpr int WholeLineChars = static_cast<int>(PathCapacity + LabelLength + 1);
 // Lines 1 and 2 are the heading field: plain blanks, then the scrambled heading word.
 constexpr size_t HeadingLength = ReportHeadings[0].size();
 constexpr size_t HeadingFill = ReportHeadingField - HeadingLength;
@@ -105,24 +108,36 @@ std::string SelectedPath() {
   return ReportDir.Str() + std::string(SelectedName());
 }
 
-// A report that cannot be opened, or is short, leaves the missing rows empty.
-DetailRows ReadDetails() {
-  DetailRows details;
+// What the pane shows of a report, and the name and location lines whole, for Refresh.
+struct Details {
+  DetailRows rows;
+  std::string name;
+  std::string location;
+};
+
+// A report that cannot be opened, or is short, leaves the missing rows empty. A row is cut
+// to its capacity for the pane, while Refresh needs the whole line: a location cut short
+// could name another file of the same name.
+Details ReadDetails() {
+  Details details;
   TextFile report;
   Assign(report, SelectedPath());
   Reset(report);
   ReadLn(report);
   ReadLn(report);
-  for (size_t row = 0; row < details.size(); ++row) {
-    details[row] = Unscramble(ReadLine(report, RowCapacity[row]));
+  for (size_t row = 0; row < details.rows.size(); ++row) {
+    const std::string line = Unscramble(ReadLine(report, WholeLineChars));
+    details.rows[row] = line.substr(0, static_cast<size_t>(RowCapacity[row]));
+    if (row == NameRow) details.name = line;
+    if (row == LocationRow) details.location = line;
     ReadLn(report);
   }
   Close(report);
   return details;
 }
 
-// Refresh takes its path from the rows, so it needs them as last shown.
-DetailRows ShowListAndDetails() {
+// Refresh takes its path from the lines read for the pane as last shown.
+Details ShowListAndDetails() {
   SetColor(0);
   LabelField(140, 160, 116, 105, "");
   BevelFrame(145, 164, 100, 14, 1);
@@ -131,10 +146,10 @@ DetailRows ShowListAndDetails() {
     OutTextXY(148, y, ReportNames[static_cast<size_t>(entry)]);
   }
   LabelField(275, 160, 230, 105, "");
-  const DetailRows details = ReadDetails();
+  const Details details = ReadDetails();
   OutTextXY(385 - 4 * static_cast<int>(SelectedName().size()), 170, SelectedName());
-  for (size_t row = 0; row < details.size(); ++row) {
-    OutTextXY(285, 187 + 12 * static_cast<int>(row), details[row]);
+  for (size_t row = 0; row < details.rows.size(); ++row) {
+    OutTextXY(285, 187 + 12 * static_cast<int>(row), details.rows[row]);
   }
   return details;
 }
@@ -143,10 +158,17 @@ std::string_view AfterLabel(std::string_view row) {
   return row.substr(row.size() < LabelLength ? row.size() : LabelLength);
 }
 
-void Refresh(const DetailRows& details) {
-  SelectedFile = std::string(AfterLabel(details[LocationRow])) + "\\" +
-                 std::string(AfterLabel(details[NameRow]));
-  CountAndReport();
+// A path that SelectedFile could hold only cut short is refused as a missing file would be,
+// so that its cut form is never counted in its place.
+void Refresh(const Details& details) {
+  const std::string path =
+      std::string(AfterLabel(details.location)) + "\\" + std::string(AfterLabel(details.name));
+  if (path.size() <= SelectedFile.capacity) {
+    SelectedFile = path;
+    CountAndReport();
+  } else {
+    RefuseFile();
+  }
   SelectedFile = " ";
   PressButton("Reflesh", 280, 2);
 }
@@ -198,7 +220,7 @@ void ReportViewer() {
   do {
     if (rebuild) BuildList();
     rebuild = false;
-    DetailRows details;
+    Details details;
     if (ReportCount > 0) details = ShowListAndDetails();
     key = ReadKey();
     // With no reports, or with no byte waiting, an extended key's second byte is left to

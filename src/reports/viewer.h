@@ -8,6 +8,9 @@
 // SelectedFile afterwards: " " when the last action was Refresh, the selected report's path
 // when it was Print or Delete (" " if the report had gone by then), otherwise as it was. A
 // report that has gone by the time of a Print is not printed; CheckFile's box has said so.
+// Refresh counts the file that the whole stored name and location lines name, though the pane
+// shows them cut; a path too long for SelectedFile is refused with CheckFile's box, never
+// counted cut short.
 #pragma once
 
 void ReportViewer();

@@ -4,7 +4,7 @@ BoundedString<PathCapacity> SelectedFile{" "};
 BoundedString<PathCapacity> HomeDir;
 BoundedString<PathCapacity> ReportDir;
 BoundedString<50> CurrentDir;
-BoundedString<67> FileDir;
+BoundedString<PathCapacity> FileDir;
 BoundedString<8> FileBaseName;
 BoundedString<4> FileExt;
 int64_t FileSize = 0;

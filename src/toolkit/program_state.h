@@ -2,8 +2,9 @@
 //
 // The command loop sets the directories; the file-name dialog, the grid selection and the
 // report viewer set SelectedFile; the file check sets FileSize; the count sets the name
-// parts and NonBlankCount. Paths built from the start-up directory hold the whole path
-// (PathCapacity), so a deep start-up directory never cuts a report's path short.
+// parts and NonBlankCount. Paths built from the start-up directory, and the counted file's
+// directory, hold the whole path (PathCapacity), so a deep folder never cuts a report's path
+// or its stored location short; the screens cut what they show.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +18,7 @@ extern BoundedString<PathCapacity> SelectedFile;  // " " means no file is chosen
 extern BoundedString<PathCapacity> HomeDir;
 extern BoundedString<PathCapacity> ReportDir;  // HomeDir followed by "\REPORT\"
 extern BoundedString<50> CurrentDir;
-extern BoundedString<67> FileDir;
+extern BoundedString<PathCapacity> FileDir;
 extern BoundedString<8> FileBaseName;
 extern BoundedString<4> FileExt;
 // 64-bit: a 16-bit count or a 32-bit size would show a wrong figure for today's files.
