@@ -1,7 +1,7 @@
 // The 8.3 names of host entries with fuzzed names. Every entry of a folder is listed once
 // under a valid 8.3 name, no two alike; a valid 8.3 host name that no other entry shares
 // (ignoring case) keeps its own name, upper-cased; each name resolves back to its own
-// entry; and a name, once given, stays while entries come and go.
+// entry, whose DOS path names it; and a name, once given, stays while entries come and go.
 //
 // Input: host names separated by '/', in two batches split at the first byte 0: the first
 // batch is made and listed, then the second is added and a third of the first removed.
@@ -100,6 +100,8 @@ std::map<std::string, std::string> ListAndCheck(const std::set<std::string>& hos
     const std::string hostName = host->path.substr(Folder().size() + 1);
     Require(hostNames.contains(hostName),
             "an 8.3 name resolves to an entry made: " + name + " gave " + Escaped(hostName));
+    Require(DosPathOfHost(host->path) == "D:\\" + name,
+            "an entry's DOS path is its 8.3 name: " + Escaped(hostName));
     Require(byHost.emplace(hostName, name).second,
             "two 8.3 names resolve to one entry: " + Escaped(hostName));
   }

@@ -2,7 +2,8 @@
 // seed; no printable character scrambles into a byte that ends a line, the file or the
 // unscrambling; a scrambled text's leading parts unscramble on their own; and a report
 // written from fuzzed names and figures reads back, line by line as the viewer reads it, as
-// eight lines of printable text, the very lines that went in when they were printable.
+// eight lines of printable text: the lines that went in, with "?" for each byte of a name
+// that is not printable.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -23,6 +24,15 @@ namespace {
 bool Printable(std::string_view text) {
   for (const char c : text) {
     if (static_cast<uint8_t>(c) < 32 || static_cast<uint8_t>(c) > 126) return false;
+  }
+  return true;
+}
+
+// A text made printable: as long as the original and the same wherever that was printable.
+bool SameWherePrintable(std::string_view made, std::string_view original) {
+  if (made.size() != original.size() || !Printable(made)) return false;
+  for (size_t i = 0; i < made.size(); ++i) {
+    if (Printable(original.substr(i, 1)) && made[i] != original[i]) return false;
   }
   return true;
 }
@@ -79,35 +89,39 @@ void CheckStoredReport(FuzzedDataProvider& input) {
     base += Letters[static_cast<uint8_t>(c) % Letters.size()];
   }
   if (base.empty()) base = "A";
-  FileBaseName = base;
   // Any byte a host name may hold; a path with a byte 0 never gets this far.
   const auto hostText = [&input](size_t most) {
     std::string text = input.ConsumeRandomLengthString(most);
     std::replace(text.begin(), text.end(), '\0', '\\');
     return text;
   };
-  FileExt = hostText(6);
-  FileDir = hostText(80);
+  const std::string ext = hostText(6);
+  const std::string dir = hostText(80);
   const DosDate date{input.ConsumeIntegral<uint16_t>(),
                      input.ConsumeIntegralInRange<uint8_t>(1, 12),
                      input.ConsumeIntegralInRange<uint8_t>(1, 31), 0};
   const DosTime time{input.ConsumeIntegralInRange<uint8_t>(0, 23),
                      input.ConsumeIntegralInRange<uint8_t>(0, 59), 0, 0};
-  const ReportTexts texts = MakeReportTexts(
-      date, time, input.ConsumeIntegralInRange<int64_t>(0, INT64_MAX),
-      input.ConsumeIntegralInRange<int64_t>(0, INT64_MAX), input.ConsumeBool() ? 2 : 1);
+  CountedFile counted{base, ext, dir};
+  counted.fileSize = input.ConsumeIntegralInRange<int64_t>(0, INT64_MAX);
+  counted.nonBlankCount = input.ConsumeIntegralInRange<int64_t>(0, INT64_MAX);
+  counted.bytesPerChar = input.ConsumeBool() ? 2 : 1;
+  const ReportTexts texts = MakeReportTexts(date, time, counted);
+  const std::string shown = "extension " + Escaped(ext) + ", folder " + Escaped(dir);
+  Require(
+      SameWherePrintable(texts.NameText, base + ext) && SameWherePrintable(texts.LocationText, dir),
+      "the stored name and location are the counted ones, with '?' for what is not printable: " +
+          shown);
   WriteReportFile(texts);
 
-  const std::array<std::string, 6> plain{"Date : " + texts.DateText,
-                                         "Time : " + texts.TimeText,
-                                         "Name : " + FileBaseName.Str() + FileExt.Str(),
-                                         "Loc  : " + FileDir.Str(),
-                                         "Size : " + texts.SizeText + " bytes",
-                                         "Char : " + texts.CharText};
-  const std::string shown = "name " + Escaped(FileExt.Str()) + ", folder " + Escaped(FileDir.Str());
+  const std::array<std::string, ReportLineCount> values = ReportLineValues(texts);
+  const std::array<std::string, ReportLineCount> plain{
+      "Date : " + values[0], "Time : " + values[1], "Name : " + values[2],
+      "Loc  : " + values[3], "Size : " + values[4], "Char : " + values[5]};
 
   // Eight lines ended by CR LF, and within them no byte that ends a line or the file.
-  const std::string bytes = HostBytes(ScratchFolder() + "/REPORT/" + base + ".REP");
+  Require(texts.ReportName == base + ".REP", "the report is named after the base name");
+  const std::string bytes = HostBytes(ScratchFolder() + "/REPORT/" + texts.ReportName);
   size_t lines = 0;
   for (size_t at = 0; at < bytes.size(); ++lines) {
     const size_t end = bytes.find("\r\n", at);
@@ -138,9 +152,7 @@ void CheckStoredReport(FuzzedDataProvider& input) {
     const std::string line = ScrambleText('D', ReportSeedFirst, ReportSeedLast, ReadLine(report));
     ReadLn(report);
     Require(Printable(line), "a stored line reads back as printable text: " + shown);
-    if (Printable(expected)) {
-      Require(line == expected, "a printable line reads back as it went in: " + Escaped(expected));
-    }
+    Require(line == expected, "a line reads back as it went in: " + Escaped(expected));
   }
   Require(Eof(report), "nothing follows the eighth line");
   Require(IOResult(report) == DosOk, "the report reads without an error");
