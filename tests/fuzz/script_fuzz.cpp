@@ -19,12 +19,13 @@ int LineCount(std::string_view text) {
   return lines;
 }
 
-// A shot name becomes a file name: printable, no '/', not hidden.
+// A shot name becomes a file name in the shots folder: no byte 0 to end it early, no
+// control byte, no '/' to lead elsewhere, not hidden. Bytes above 127 may spell a host name.
 bool SafeShotName(std::string_view name) {
   if (name.empty() || name.front() == '.') return false;
   for (const char c : name) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte <= 32 || byte >= 127 || c == '/') return false;
+    if (byte <= 32 || byte == 127 || c == '/') return false;
   }
   return true;
 }
