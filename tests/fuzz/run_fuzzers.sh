@@ -12,6 +12,10 @@ targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   for dir in "$seeds"/*/; do targets+=("$(basename "$dir")"); done
 fi
+# The targets that make files and folders run several times faster in memory.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  export TMPDIR=/dev/shm
+fi
 failed=0
 for target in "${targets[@]}"; do
   corpus="$build/corpus/$target"
