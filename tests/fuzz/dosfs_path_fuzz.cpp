@@ -1,8 +1,8 @@
 // DOS path resolution and mask matching over a fixed folder tree with links that lead in,
 // out and nowhere. A resolved path never leaves its drive's folder, whatever the current
-// directories and ".." do; an unmapped drive resolves nowhere; a search hands back only the
-// entries its attributes ask for, and with wildcards exactly those of the whole listing whose
-// 8.3 names the mask's fields match.
+// directories and ".." do; the same path in 8.3 names names the same entry; an unmapped
+// drive resolves nowhere; a search hands back only the entries its attributes ask for, and
+// with wildcards exactly those of the whole listing whose 8.3 names the mask's fields match.
 //
 // Input: lines; every line but the last is a ChangeDir, the last is resolved and searched,
 // with the attributes of the search taken from its first byte.
@@ -101,6 +101,14 @@ void CheckResolved(std::string_view dosPath, int drive) {
     const std::string real = Real(host->path);
     Require(real.empty() || Inside(real, root),
             "a resolved path stays on its drive: " + shown + " gave " + host->path);
+    // The same path in 8.3 names names the same entry.
+    const auto named = DosNamesOf(dosPath);
+    Require(named.has_value(), "an existing entry has its path in 8.3 names: " + shown);
+    uint16_t namedError = DosOk;
+    const auto again = ResolveDosPath(*named, namedError);
+    Require(
+        again && again->exists && Real(again->path) == real,
+        "the path in 8.3 names resolves to the same entry: " + shown + " as " + Escaped(*named));
   } else {
     const size_t slash = host->path.rfind('/');
     Require(slash != std::string::npos && Inside(Real(host->path.substr(0, slash)), root),
