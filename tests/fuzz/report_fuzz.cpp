@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -133,6 +134,9 @@ void CheckStoredReport(FuzzedDataProvider& input) {
     at = end + 2;
   }
   Require(lines == 8, "a report has eight lines: " + shown);
+  for (const auto& entry : std::filesystem::directory_iterator(ScratchFolder() + "/REPORT")) {
+    Require(entry.path().extension() == ".REP", "a written report leaves nothing else behind");
+  }
 
   TextFile report;
   Assign(report, "D:\\REPORT\\" + base + ".REP");

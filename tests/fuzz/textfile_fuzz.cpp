@@ -6,7 +6,9 @@
 //
 // Input: filler length (2 bytes), piece length for the writer (1 byte), operation count (1
 // byte), the operations (1 byte each), then the file's bytes.
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -88,6 +90,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Close(file);
   Require(IOResult(file) == DosOk, "the file is written");
   Require(HostBytes(ScratchFolder() + "/T.TXT") == contents, "the file holds the bytes written");
+  Require(std::distance(std::filesystem::directory_iterator(ScratchFolder()),
+                        std::filesystem::directory_iterator()) == 1,
+          "a rewrite leaves nothing beside its file");
 
   Model model{contents.substr(0, contents.find('\x1a'))};
   Reset(file);
