@@ -43,6 +43,13 @@ const std::vector<std::string> Keys{
 const std::vector<std::string> Texts{"A.TXT",         "B.TXT", "*.TXT", "*.*",       "DOCS",
                                      "DOCS\\D.TXT",   "..",    "C:\\",  "notes.txt", "NOSUCH.TXT",
                                      "Long Name.txt", "?"};
+// Key sequences that reach the deeper screens far more often than random keys would: the
+// report dialog's and the viewer's printouts, and the listing of a mask.
+const std::vector<std::string> Errands{
+    "key alt+f\nwait 400\ntype A.TXT\nkey enter\nwait 400\nkey alt+p\nwait 300\n",
+    "key alt+r\nwait 400\nkey down\nwait 100\nkey alt+p\nwait 400\n",
+    "key alt+l\nwait 400\ntype *.TXT\nkey enter\nwait 400\n",
+    "key f3\nwait 400\nkey down\nwait 100\nkey space\nwait 400\n"};
 // Where the menu buttons and the dialogs' buttons and lists lie, besides anywhere at all.
 const std::vector<std::pair<int, int>> Targets{{30, 25},   {88, 25},   {150, 25},  {216, 25},
                                                {220, 307}, {310, 307}, {410, 307}, {200, 200},
@@ -89,7 +96,7 @@ class Session {
 
   // Every press ends with its release, so that no key waits behind a held button.
   std::string Step() {
-    switch (Below(8)) {
+    switch (Below(9)) {
       case 0:
       case 1:
       case 2:
@@ -107,6 +114,8 @@ class Session {
           drag += "wait " + std::to_string(Below(200)) + "\n" + Place();
         return drag + "buttons 0\n" + Wait();
       }
+      case 7:
+        return Any(Errands);
       default:
         return Place() + Wait();
     }
