@@ -6,7 +6,8 @@
 // - start-up of the program (headless, ended at once) in that folder against an empty one,
 //   and the DOS layer's own part of it;
 // - the path work of a count (the file checked and resolved, its report written) with
-//   1,200 reports in REPORT against a folder with 3.
+//   1,200 reports in REPORT against a folder with 3, and the viewer's steps from report to
+//   report there.
 // usage: bench_dir_listing [path/to/quillmark]
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -225,6 +226,32 @@ int main(int argc, char** argv) {
   }
   const auto [manyMs, fewMs] = PairedMedians(counts, counts, startIn(many), startIn(few));
   rows.push_back({"count's path work, 1,200 reports : 3", manyMs, fewMs, 1.2});
+
+  // The viewer's step to the next report: the report opened by its 8.3 name and read.
+  std::vector<std::string> listed;
+  const auto listReports = [&](const std::string& folder) {
+    return [&, folder] {
+      startIn(folder)();
+      listed.clear();
+      SearchRec search;
+      for (uint16_t status = FindFirst(home + "\\REPORT\\*.REP", ArchiveAttr, search);
+           status == DosOk && listed.size() < 100; status = FindNext(search)) {
+        listed.push_back(home + "\\REPORT\\" + search.found.name);
+      }
+    };
+  };
+  const auto steps = [&listed] {
+    for (int i = 0; i < 100; ++i) {
+      TextFile report;
+      Assign(report, listed[static_cast<size_t>(i) % listed.size()]);
+      Reset(report);
+      ReadLine(report);
+      Close(report);
+    }
+  };
+  const auto [stepsManyMs, stepsFewMs] =
+      PairedMedians(steps, steps, listReports(many), listReports(few));
+  rows.push_back({"100 viewer steps, 1,200 reports : 3", stepsManyMs, stepsFewMs, 0});
   right = right && std::filesystem::file_size(many + "/REPORT/ESSAY.REP") > 0 &&
           std::filesystem::exists(big + "/REPORT");
 

@@ -477,6 +477,18 @@ TEST_F(DosFsTest, ADriveMappedToASubfolderCannotBeLeft) {
   EXPECT_EQ(GetCurrentDir(), "E:\\");
 }
 
+TEST_F(DosFsTest, ACurrentFolderThatHasGoneIsAPathNotFound) {
+  folder.Folder("GONE");
+  ASSERT_EQ(ChangeDir("GONE"), DosOk);
+  std::filesystem::remove(folder.Path("GONE"));
+  for (const char* path : {"A.REP", "NEW.TXT", "a long name.txt", "SUB\\A.REP"}) {
+    EXPECT_EQ(Where(folder, path), "!3") << path;
+  }
+  SearchRec search;
+  EXPECT_EQ(FindFirst("A.REP", ArchiveAttr, search), DosPathNotFound);
+  EXPECT_EQ(FindFirst("*.*", ArchiveAttr, search), DosPathNotFound);
+}
+
 TEST_F(DosFsTest, DoubledSeparatorsCountAsOne) {
   folder.Folder("SUB");
   folder.File("SUB/FILE.TXT", "x");

@@ -368,6 +368,18 @@ TEST_F(TextFileTest, AWritableFileInAFolderThatIsNotIsWrittenInPlace) {
   EXPECT_EQ(folder.Names("locked"), (std::set<std::string>{"OPEN.REP"}));
 }
 
+TEST_F(TextFileTest, AFileThatAppearsUnderTheNewNameMeanwhileIsKept) {
+  TextFile file;
+  Assign(file, "NEW.REP");
+  Rewrite(file);
+  Write(file, "ours");
+  folder.File("NEW.REP", "theirs");
+  Close(file);
+  EXPECT_EQ(IOResult(file), DosDiskWriteError);
+  EXPECT_EQ(folder.Read("NEW.REP"), "theirs");
+  EXPECT_EQ(folder.Names(), (std::set<std::string>{"NEW.REP"}));
+}
+
 // A folder on a file system of its own that is full, as a full disk is.
 class FullDiskTest : public TextFileTest {
  protected:

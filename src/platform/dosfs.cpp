@@ -30,7 +30,8 @@ constexpr size_t MaxDosPathChars = PATH_MAX - 1;
 constexpr size_t MaxComponentChars = NAME_MAX;
 constexpr int DriveC = 2;
 
-// One folder on the way down from a drive's root: its 8.3 name and its real host path.
+// One folder on the way down from a drive's root: its 8.3 name (empty on a walk that needs
+// only where it leads) and its real host path.
 struct Level {
   std::string dosName;
   std::string hostPath;
@@ -65,12 +66,6 @@ struct EntryInfo {
 
 bool IsSeparator(char c) {
   return c == '\\' || c == '/';
-}
-std::string JoinHost(const std::string& folder, std::string_view name) {
-  std::string path = folder;
-  if (path.back() != '/') path += '/';
-  path += name;
-  return path;
 }
 
 bool Inside(std::string_view realPath, std::string_view root) {

@@ -60,13 +60,6 @@ bool IsNameChar(char c) {
   return std::string_view("!#$%&'()-@^_`{}~").find(c) != std::string_view::npos;
 }
 
-std::string JoinHost(const std::string& folder, std::string_view name) {
-  std::string path = folder;
-  if (path.back() != '/') path += '/';
-  path += name;
-  return path;
-}
-
 unsigned char TypeOfMode(mode_t mode) {
   if (S_ISDIR(mode)) return DT_DIR;
   if (S_ISREG(mode)) return DT_REG;
@@ -179,6 +172,8 @@ void NameNewEntries(FolderNames& names,
     if (IsShortName(hostName)) ++sameName[UpperCase(hostName)];
   }
   std::sort(fresh.begin(), fresh.end());
+  names.byHostName.reserve(names.byHostName.size() + fresh.size());
+  names.byDosName.reserve(names.byDosName.size() + fresh.size());
   std::vector<std::string> unnamed;
   for (std::string& hostName : fresh) {
     std::string upper = UpperCase(hostName);
@@ -248,6 +243,13 @@ const HostEntry* FindEntry(const std::vector<HostEntry>& entries, std::string_vi
 }
 
 }  // namespace
+
+std::string JoinHost(const std::string& folder, std::string_view name) {
+  std::string path = folder;
+  if (path.back() != '/') path += '/';
+  path += name;
+  return path;
+}
 
 bool IsAsciiLetter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -346,8 +348,9 @@ const std::vector<HostEntry>* ListFolder(const std::string& folder, uint16_t& er
 //   generated name that only a listing would give: entries not yet named that spell the
 //   typed name in another case would not take it as their own (its own spelling is there),
 //   and a generated name is never a name without a "~";
-// - a missing valid 8.3 name of few letters is the first of its other spellings there, or
-//   nothing: a new entry takes it as its own only when it is the one spelling there;
+// - a missing valid 8.3 name, where spelling it in every case costs less than a listing, is
+//   the first of its other spellings there, or nothing: a new entry takes it as its own
+//   only when it is the one spelling there, and the first spelling answers otherwise;
 // - the rest is decided by the folder's entries: its last listing while the folder is as it
 //   was then, else a new listing.
 std::optional<HostEntry> LookUpEntry(const std::string& folder, std::string_view part,
@@ -370,20 +373,25 @@ std::optional<HostEntry> LookUpEntry(const std::string& folder, std::string_view
     chosen = std::string(part);
   } else if (!couldBeGenerated && !unsure && isShort && WorthSpelling(folder, part)) {
     const std::vector<std::string> there = SpellingsThere(folder, part, unsure);
-    if (!unsure && there.empty()) {
+    // Nothing there, in a folder that is there (else its listing gives the error).
+    struct stat status {};
+    if (!unsure && there.empty() && stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
       error = DosFileNotFound;
       return std::nullopt;
     }
-    if (!unsure && (type = TypeOf(folder, there.front(), unsure))) chosen = there.front();
+    if (!unsure && !there.empty() && (type = TypeOf(folder, there.front(), unsure))) {
+      chosen = there.front();
+    }
   }
   if (chosen) {
     HostEntry entry{std::move(*chosen), "", *type};
-    if (withName) {
-      auto dosName = NameOf(folder, names, entry.hostName, error);
-      if (!dosName) return std::nullopt;
+    if (!withName) return entry;
+    if (auto dosName = NameOf(folder, names, entry.hostName, error)) {
       entry.dosName = std::move(*dosName);
+      return entry;
     }
-    return entry;
+    // A file system that ignores case finds a spelling that its listing does not hold.
+    if (error != DosFileNotFound) return std::nullopt;
   }
   const std::vector<HostEntry>* entries =
       StillWhole(folder, names) ? &names.entries : ListFolder(folder, error);

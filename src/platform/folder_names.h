@@ -24,6 +24,9 @@ struct HostEntry {
   unsigned char type = DT_UNKNOWN;  // a DT_ value, as readdir gives it
 };
 
+// A host path of an entry of a host folder.
+std::string JoinHost(const std::string& folder, std::string_view name);
+
 bool IsAsciiLetter(char c);
 char UpperAscii(char c);
 std::string UpperCase(std::string_view text);

@@ -72,7 +72,7 @@ void Commit(TextFileState& file) {
     if (file.replaces) {
       placed = rename(from, to) == 0;
     } else {
-      // A name that appeared meanwhile is never overwritten (nor doubled in another case).
+      // A file that appeared under the name meanwhile is not the program's to overwrite.
       placed = renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0;
       if (!placed && (errno == EINVAL || errno == ENOSYS))
         placed = link(from, to) == 0 && unlink(from) == 0;
@@ -130,8 +130,8 @@ struct Created {
   std::string path;
 };
 
-// A new file beside a destination under a hidden name no DOS name can be, so that no search
-// for ordinary files finds it while it is written.
+// A new file beside a destination under a hidden name, so that no search for ordinary files
+// finds it while it is written.
 Created CreateHidden(const std::string& destination, mode_t mode) {
   static unsigned serial = 0;
   const std::string folder = destination.substr(0, destination.rfind('/') + 1);
@@ -271,11 +271,9 @@ void Rewrite(TextFile& file) {
   // A plain file replaced keeps its permissions and its owner where the host lets it (else
   // it is ours, without the set-user and set-group bits).
   if (exists && S_ISREG(entry.st_mode)) {
-    fchmod(fd, mode);
-    if ((entry.st_uid != geteuid() || entry.st_gid != getegid()) &&
-        fchown(fd, entry.st_uid, entry.st_gid) != 0) {
-      fchmod(fd, mode & 0777);
-    }
+    const bool owned = (entry.st_uid == geteuid() && entry.st_gid == getegid()) ||
+                       fchown(fd, entry.st_uid, entry.st_gid) == 0;
+    fchmod(fd, owned ? mode : mode & 0777);
   }
   state.temporary = temporary;
   state.destination = host->path;

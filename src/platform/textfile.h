@@ -12,12 +12,14 @@
 // bytes go to a new file under a hidden name in the same folder (one that no search for
 // ordinary files finds), which takes the place of the entry on Close (or when the TextFile
 // is dropped) only when every write and the close succeeded. The entry replaced may be a
-// plain file (its permissions are kept) or a link to one (the link is replaced, its target
-// left as it was); until then the old file stays whole. On a failure the hidden file is
-// removed, the old file kept and the error left pending. In a folder the user may not
-// write, a plain file they may write is written in place instead. A read-only file, a folder (or a
-// link to one), a FIFO or a socket is refused with DosAccessDenied. A character device (as
-// DOS writes to NUL or a printer) is written itself, directly.
+// plain file (its permissions and, where the host lets it, its owner are kept) or a link to
+// one (the link is replaced, its target left as it was); until then the old file stays
+// whole. A new name is taken only while it is free: a file that appeared under it meanwhile
+// is kept. On a failure the hidden file is removed, the old file kept and the error
+// (DosDiskWriteError) left pending. In a folder the user may not write, a plain file they
+// may write is written in place instead. A read-only file, a folder (or a link to one), a
+// FIFO or a socket is refused with DosAccessDenied. A character device (as DOS writes to
+// NUL or a printer) is written itself, directly.
 #pragma once
 
 #include <cstdint>
