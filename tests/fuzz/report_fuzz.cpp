@@ -161,6 +161,8 @@ void CheckStoredReport(FuzzedDataProvider& input) {
   Require(Eof(report), "nothing follows the eighth line");
   Require(IOResult(report) == DosOk, "the report reads without an error");
   Close(report);
+  // One report at a time, so that the folder stays small however long the run.
+  std::filesystem::remove(ScratchFolder() + "/REPORT/" + texts.ReportName);
 }
 
 }  // namespace
