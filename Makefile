@@ -1,6 +1,8 @@
 # make run: set up a fresh Debian machine, build, and start the program in a window.
 # make test: the same set-up, then every test, headless, under ASan and UBSan.
 # make bench: the same set-up, the benchmarks built optimised, then their table of targets.
+# make fuzz: the fuzz targets for FUZZ_SECONDS each (FUZZ_TARGETS="a b" for some of them).
+# make random-sessions SESSIONS=N: N random sessions beyond the fixed seeds of make test.
 
 PACKAGES := cmake g++ make pkg-config libsdl2-dev libx11-dev libxtst-dev libpng-dev libgtest-dev \
             console-setup-linux hershey-fonts-data
@@ -8,6 +10,11 @@ PACKAGES := cmake g++ make pkg-config libsdl2-dev libx11-dev libxtst-dev libpng-
 TEST_PACKAGES := cups-daemon cups-client cups-core-drivers
 # The window tests run the program under an X server of their own and drive it.
 TEST_PACKAGES += xvfb xauth xdotool x11-apps
+# clang and its libFuzzer runtime build the fuzz targets.
+TEST_PACKAGES += clang libclang-rt-14-dev
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?=
+SESSIONS ?= 200
 JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 # The font step reads the gzipped console fonts itself.
@@ -15,7 +22,7 @@ PACKAGES += zlib1g-dev
 # The checks of the desktop entry, the AppStream metainfo and the man page.
 TEST_PACKAGES += desktop-file-utils appstream mandoc groff-base
 
-.PHONY: run test bench deps build clean
+.PHONY: run test bench deps build clean fuzz random-sessions
 
 deps:
 	@missing=""; \
@@ -58,6 +65,19 @@ test: deps
 	cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DQUILLMARK_SANITIZE=ON
 	cmake --build build/test -j $(JOBS)
 	ctest --test-dir build/test --output-on-failure --no-tests=error -j $(JOBS)
+	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=5 FUZZ_TARGETS=
+
+fuzz: PACKAGES += $(TEST_PACKAGES)
+fuzz: deps
+	cmake -S . -B build/fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DQUILLMARK_TESTS=OFF -DQUILLMARK_FUZZ=ON
+	cmake --build build/fuzz -j $(JOBS) --target fuzzers
+	tests/fuzz/run_fuzzers.sh build/fuzz $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
+random-sessions: deps
+	cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DQUILLMARK_SANITIZE=ON
+	cmake --build build/test -j $(JOBS) --target random_sessions quillmark
+	QUILLMARK_SESSIONS=$(SESSIONS) build/test/tests/random_sessions --gtest_filter='RandomSessions.*'
 
 # The window's benchmarks run the program under an X server of their own and drive it.
 BENCH_PACKAGES := xvfb xdotool
