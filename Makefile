@@ -1,5 +1,6 @@
 # make run: set up a fresh Debian machine, build, and start the program in a window.
-# make test: the same set-up, then every test, headless, under ASan and UBSan.
+# make test: the same set-up, then every test under ASan and UBSan: the fuzz targets a few
+#   seconds each, then ctest (the window's tests under an X server of their own).
 # make bench: the same set-up, the benchmarks built optimised, then their table of targets.
 # make fuzz: the fuzz targets for FUZZ_SECONDS each (FUZZ_TARGETS="a b" for some of them).
 # make random-sessions SESSIONS=N: N random sessions beyond the fixed seeds of make test.
@@ -64,8 +65,8 @@ test: PACKAGES += $(TEST_PACKAGES)
 test: deps
 	cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DQUILLMARK_SANITIZE=ON
 	cmake --build build/test -j $(JOBS)
-	ctest --test-dir build/test --output-on-failure --no-tests=error -j $(JOBS)
 	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=5 FUZZ_TARGETS=
+	ctest --test-dir build/test --output-on-failure --no-tests=error -j $(JOBS)
 
 fuzz: PACKAGES += $(TEST_PACKAGES)
 fuzz: deps
