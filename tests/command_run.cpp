@@ -5,11 +5,21 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
 namespace {
+
+// The output is caught outside the work folder, which a test may fill up or look through.
+std::string CaptureFile() {
+  std::string path =
+      (std::filesystem::temp_directory_path() / "quillmark-output-XXXXXX").string();
+  const int fd = mkstemp(path.data());
+  if (fd >= 0) close(fd);
+  return path;
+}
 
 std::string TakeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -25,8 +35,8 @@ CommandResult RunCommand(const std::vector<std::string>& args, const std::string
                          const std::string& input) {
   // A program that ends without reading all of its input must not end the test with it.
   std::signal(SIGPIPE, SIG_IGN);
-  const std::string outputPath = workDir + "/.stdout";
-  const std::string errorPath = workDir + "/.stderr";
+  const std::string outputPath = CaptureFile();
+  const std::string errorPath = CaptureFile();
   int pipeEnds[2];
   if (pipe2(pipeEnds, O_CLOEXEC) != 0) return {};
   const pid_t child = fork();

@@ -1,7 +1,6 @@
 // Alt+F on the main screen, run headless: the file-name dialog, the file check with its error
 // panel and beep, the count, the report file and the report dialog.
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +19,7 @@
 #include "reports/report_file.h"
 #include "scenario.h"
 #include "screen_text.h"
+#include "small_disk.h"
 
 namespace {
 
@@ -414,40 +414,6 @@ TEST(FileCount, RefreshOfALocationTooLongToHoldShowsTheErrorPanelAndKeepsTheRepo
   EXPECT_EQ(WrongErrorText(panel), 0);
   EXPECT_EQ(scenario.ReadFile("REPORT/A.REP"), report);
 }
-
-// A small tmpfs over a folder, unmounted again when the test ends; Reason() says why none
-// could be mounted.
-class SmallDisk {
- public:
-  SmallDisk(std::string path, const char* size) : path_(std::move(path)) {
-    std::filesystem::create_directories(path_);
-    const std::string options = std::string("size=") + size;
-    if (mount("tmpfs", path_.c_str(), "tmpfs", 0, options.c_str()) == 0) {
-      mounted_ = true;
-    } else {
-      reason_ = std::string("no tmpfs can be mounted here: ") + std::strerror(errno);
-    }
-  }
-  ~SmallDisk() {
-    if (mounted_) umount2(path_.c_str(), MNT_DETACH);
-  }
-  SmallDisk(const SmallDisk&) = delete;
-  SmallDisk& operator=(const SmallDisk&) = delete;
-  const std::string& Reason() const { return reason_; }
-  // Writes a file until the disk has no room left.
-  void Fill() const {
-    std::ofstream filler(path_ + "/FILLER.BIN", std::ios::binary);
-    const std::string block(4096, 'f');
-    while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) &&
-           filler.flush()) {
-    }
-  }
-
- private:
-  std::string path_;
-  bool mounted_ = false;
-  std::string reason_;
-};
 
 TEST(FileCount, OnAFullDiskAnEarlierReportSurvivesAndNoEmptyReportIsLeft) {
   Scenario scenario;

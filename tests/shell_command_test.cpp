@@ -12,6 +12,7 @@
 #include "command_run.h"
 #include "golden_report.h"
 #include "scenario.h"
+#include "small_disk.h"
 
 namespace {
 
@@ -346,6 +347,27 @@ TEST(ShellReport, CountReportNamesAHostLongNameByItsShortName) {
   const CommandResult report = RunCommand({"report", "REPORT/MYLONG~1.REP"}, scenario.Dir());
   EXPECT_EQ(report.exitCode, 0) << report.errorText;
   EXPECT_NE(report.output.find("Name : MYLONG~1.TXT\n"), std::string::npos) << report.output;
+}
+
+// A report that cannot be written whole is said, and the earlier one stays as it was.
+TEST(ShellReport, CountReportOnAFullDiskSaysSoAndKeepsTheEarlierReport) {
+  Scenario scenario;
+  const SmallDisk disk(scenario.Dir() + "/disk", "256k");
+  if (!disk.Reason().empty()) GTEST_SKIP() << disk.Reason();
+  const std::string home = scenario.Dir() + "/disk";
+  scenario.WriteFile("disk/A.TXT", "abcd");
+  ASSERT_EQ(RunCommand({"count", "--report", "A.TXT"}, home).exitCode, 0);
+  const std::string earlier = scenario.ReadFile("disk/REPORT/A.REP");
+  ASSERT_FALSE(earlier.empty());
+  scenario.WriteFile("disk/A.TXT", "abcdefghij");
+  disk.Fill();
+  const CommandResult full =
+      RunCommand({"count", "--report", "--clock", "2026-12-24T09:05", "A.TXT"}, home);
+  EXPECT_EQ(full.exitCode, 1);
+  EXPECT_EQ(full.output, "10 10  5 A.TXT\n");
+  EXPECT_NE(full.errorText.find("A.TXT: the report A.REP cannot be written"), std::string::npos)
+      << full.errorText;
+  EXPECT_EQ(scenario.ReadFile("disk/REPORT/A.REP"), earlier);
 }
 
 TEST(ShellReports, ListsNewestFirstTiesByFileNameAndSkipsNoReport) {

@@ -8,13 +8,11 @@
 #include <vector>
 
 #include "app/shell_output.h"
-#include "platform/clock.h"
 #include "platform/dosfs.h"
 #include "platform/host.h"
 #include "platform/textfile.h"
 #include "reports/count.h"
 #include "reports/nonblank_count.h"
-#include "reports/report_file.h"
 #include "toolkit/program_state.h"
 
 const std::string_view ShellCountHelp =
@@ -69,16 +67,11 @@ std::optional<Counted> CountHostFile(const std::string& hostPath) {
 }
 
 // Writes the report of a counted file as the screen's count does; false, after saying so,
-// when it is not there afterwards (the screen gives such a report up without a word).
+// when it could not be written whole (the screen gives such a report up without a word).
 bool WriteReportOf(const Counted& counted) {
-  SplitFileName(counted.dosPath);
-  const ReportTexts texts =
-      MakeReportTexts(GetDate(), GetTime(),
-                      {FileBaseName, FileExt, FileDir, counted.size, counted.count, BytesPerChar});
-  WriteReportFile(texts);
-  SearchRec written;
-  if (FindFirst(ReportDir.Str() + texts.ReportName, ArchiveAttr, written) == DosOk) return true;
-  Say(counted.name + ": the report " + texts.ReportName + " cannot be written");
+  const WrittenReport report = StoreReport(counted.dosPath, counted.size, counted.count);
+  if (report.stored) return true;
+  Say(counted.name + ": the report " + report.texts.ReportName + " cannot be written");
   return false;
 }
 

@@ -101,11 +101,17 @@ void CountAndReport() {
     SelectedFile = *dosNames;
   }
   NonBlankCount = CountNonBlank(SelectedFile);
+  RunReportDialog(StoreReport(SelectedFile, FileSize, NonBlankCount).texts);
+}
+
+WrittenReport StoreReport(std::string_view dosPath, int64_t fileSize, int64_t nonBlankCount) {
   const DosDate date = GetDate();
   const DosTime time = GetTime();
-  SplitFileName(SelectedFile);
-  const ReportTexts texts = MakeReportTexts(
-      date, time, {FileBaseName, FileExt, FileDir, FileSize, NonBlankCount, BytesPerChar});
-  WriteReportFile(texts);
-  RunReportDialog(texts);
+  SplitFileName(dosPath);
+  WrittenReport report{
+      MakeReportTexts(date, time,
+                      {FileBaseName, FileExt, FileDir, fileSize, nonBlankCount, BytesPerChar}),
+      false};
+  report.stored = WriteReportFile(report.texts);
+  return report;
 }

@@ -9,9 +9,21 @@
 // and the name parts keep the values of the last count.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
+#include "reports/report_file.h"
+
 void CountAndReport();
+
+// The report of a file counted as a count does it, as CountAndReport stores it: dosPath
+// split into the name parts, the date and time of now, the report file written. stored is
+// false when the report file could not be written whole.
+struct WrittenReport {
+  ReportTexts texts;
+  bool stored = false;
+};
+WrittenReport StoreReport(std::string_view dosPath, int64_t fileSize, int64_t nonBlankCount);
 
 // Sets FileDir (up to the last "\", "/" or ":", without a trailing separator; the current
 // directory when the name has none), FileBaseName (up to the first "." after it) and FileExt

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "platform/dosfs.h"
 #include "platform/textfile.h"
 #include "toolkit/program_state.h"
 
@@ -83,7 +84,7 @@ std::string RightAligned(std::string_view text, int width) {
   return field;
 }
 
-void WriteReportFile(const ReportTexts& texts) {
+bool WriteReportFile(const ReportTexts& texts) {
   static constexpr std::array<std::string_view, ReportLineCount> Labels{
       "Date : ", "Time : ", "Name : ", "Loc  : ", "Size : ", "Char : "};
   const auto scramble = [](std::string_view plain) {
@@ -102,4 +103,5 @@ void WriteReportFile(const ReportTexts& texts) {
     WriteLn(file);
   }
   Close(file);
+  return IOResult(file) == DosOk;
 }

@@ -75,5 +75,6 @@ std::array<std::string, ReportLineCount> ReportLineValues(const ReportTexts& tex
 std::string RightAligned(std::string_view text, int width);
 
 // Writes the report into ReportDir as texts.ReportName, replacing an earlier report of the
-// same base name only once the new one is written whole.
-void WriteReportFile(const ReportTexts& texts);
+// same base name only once the new one is written whole; false when it could not be (the
+// earlier report, if any, is then as it was).
+bool WriteReportFile(const ReportTexts& texts);
