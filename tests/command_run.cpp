@@ -14,8 +14,7 @@ namespace {
 
 // The output is caught outside the work folder, which a test may fill up or look through.
 std::string CaptureFile() {
-  std::string path =
-      (std::filesystem::temp_directory_path() / "quillmark-output-XXXXXX").string();
+  std::string path = (std::filesystem::temp_directory_path() / "quillmark-output-XXXXXX").string();
   const int fd = mkstemp(path.data());
   if (fd >= 0) close(fd);
   return path;
