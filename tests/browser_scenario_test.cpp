@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <string_view>
@@ -19,6 +20,7 @@
 #include "platform/graphics.h"
 #include "scenario.h"
 #include "screen_text.h"
+#include "small_disk.h"
 
 namespace {
 
@@ -691,6 +693,28 @@ TEST(BadMask, UnwritableListingFileLeavesTheGridEmpty) {
   // The empty name goes to the count, whose check refuses it.
   EXPECT_EQ(MissingTextPixels(scenario.LoadShot("error"), 240, 197, "Error Opening File !", 14), 0);
   EXPECT_TRUE(std::filesystem::is_directory(scenario.Dir() + "/SCREEN.SWP"));
+}
+
+// A full disk keeps an old listing file in place of the one the listing could not write: the
+// grid reads none of its names, and the file stays as it was.
+TEST(BadMask, AnOldListingFileKeptByAFailedWriteIsNotReadByTheGrid) {
+  Scenario scenario;
+  const SmallDisk disk(scenario.Dir() + "/disk", "256k");
+  if (!disk.Reason().empty()) GTEST_SKIP() << disk.Reason();
+  MakeFiles(scenario, "disk", 7);
+  const std::string stale = "C:\\OLD\r\nSTALE.TXT\r\n";
+  scenario.WriteFile("disk/SCREEN.SWP", stale);
+  disk.Fill();
+  const std::string scriptPath = scenario.Dir() + "/.script-full";
+  std::ofstream(scriptPath) << std::string(SkipSplash) + "key f3\nkey space\nshot grid\n" +
+                                   "key esc\nkey esc\nkey alt+q\n";
+  const RunResult result =
+      RunQuillmark({"--headless", "--script", scriptPath, "--shots", scenario.ShotsDir()},
+                   scenario.Dir() + "/disk");
+  ASSERT_EQ(result.exitCode, 0) << result.errorText;
+  const Shot grid = scenario.LoadShot("grid");
+  EXPECT_TRUE(ShowsText(grid, CellX(0) + 2, CellY(0) + 3, "", 15, 4, CellX(0), CellX(0) + 98));
+  EXPECT_EQ(scenario.ReadFile("disk/SCREEN.SWP"), stale);
 }
 
 }  // namespace

@@ -20,8 +20,10 @@ constexpr int16_t GridColumns = 5;
 
 using PickGrid = std::array<std::array<BoundedString<12>, GridColumns>, GridRows>;
 
-// A listing file that is missing or unreadable leaves the directory and every cell empty.
+// A listing file that is missing, unreadable or not this listing's leaves the directory and
+// every cell empty.
 void ReadPickGrid(int16_t firstRow, BoundedString<255>& pickDir, PickGrid& grid) {
+  if (!ListingFileIsOurs()) return;
   TextFile file;
   Assign(file, ListingSwapFile());
   Reset(file);

@@ -40,17 +40,18 @@ int16_t SearchFiles(std::string_view mask) {
 // Set while a listing file that this listing wrote whole is on disk. Only that one is
 // erased: an entry the listing could not write (a FIFO, a folder, a user's read-only file,
 // or an old file kept because a write failed) belongs to someone else.
-bool ListingFileWritten = false;
+bool WroteListingFile = false;
 
 void EraseListingFile() {
-  if (!ListingFileWritten) return;
-  ListingFileWritten = false;
+  if (!WroteListingFile) return;
+  WroteListingFile = false;
   EraseFile(ListingSwapFile());
 }
 
 // A file that cannot be written is given up silently: the rows on screen come from memory,
-// and the grid then finds no names. However the program ends while the listing is open, the
-// file goes with it; only a script left running keeps it, for its caller to read.
+// and the grid then finds no names (an old file kept in its place is not this listing's). However
+// the program ends while the listing is open, the file goes with it; only a script left running
+// keeps it, for its caller to read.
 void WriteListingFile(int16_t fileCount) {
   TextFile file;
   Assign(file, ListingSwapFile());
@@ -65,11 +66,15 @@ void WriteListingFile(int16_t fileCount) {
   // The first failure stays pending to here, so this says whether the whole file was put
   // in place.
   if (IOResult(file) != DosOk) return;
-  ListingFileWritten = true;
+  WroteListingFile = true;
   AtProgramEnd(EraseListingFile);
 }
 
 }  // namespace
+
+bool ListingFileIsOurs() {
+  return WroteListingFile;
+}
 
 std::string ListingSwapFile() {
   return SwapFilePath(HomeDir);

@@ -21,3 +21,6 @@ void ListFiles(bool allFiles);
 
 // HomeDir followed by "\SCREEN.SWP": the listing file, which exists while a listing is open.
 std::string ListingSwapFile();
+// Whether the open listing wrote the listing file whole; otherwise whatever has that name is
+// someone else's, and the grid reads no names from it.
+bool ListingFileIsOurs();
