@@ -7,10 +7,6 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 6> Labels{
-    "Date : ", "Time : ", "Name : ", "Loc  : ", "Size : ", "Char : "};
-constexpr std::string_view SizeUnit = " bytes";
-
 std::optional<std::vector<std::string_view>> SplitLines(std::string_view bytes) {
   std::vector<std::string_view> lines;
   while (!bytes.empty()) {
@@ -76,11 +72,11 @@ std::optional<StoredReport> ReadStoredReport(std::string_view bytes) {
     if (!word || *word != ReportHeadings[i]) return std::nullopt;
     report.lines[i] = std::string(fill, ' ') + *word;
   }
-  std::array<std::string, Labels.size()> values;
-  for (size_t i = 0; i < Labels.size(); ++i) {
+  std::array<std::string, ReportFileLabels.size()> values;
+  for (size_t i = 0; i < ReportFileLabels.size(); ++i) {
     const auto plain = Unscrambled((*lines)[i + 2]);
-    if (!plain || !plain->starts_with(Labels[i])) return std::nullopt;
-    values[i] = plain->substr(Labels[i].size());
+    if (!plain || !plain->starts_with(ReportFileLabels[i])) return std::nullopt;
+    values[i] = plain->substr(ReportFileLabels[i].size());
     report.lines[i + 2] = *plain;
   }
   report.date = values[0];
@@ -88,8 +84,8 @@ std::optional<StoredReport> ReadStoredReport(std::string_view bytes) {
   report.name = values[2];
   report.location = values[3];
   const std::string_view sizeText = values[4];
-  if (!sizeText.ends_with(SizeUnit)) return std::nullopt;
-  const auto size = Digits(sizeText.substr(0, sizeText.size() - SizeUnit.size()), INT64_MAX);
+  if (!sizeText.ends_with(ReportSizeUnit)) return std::nullopt;
+  const auto size = Digits(sizeText.substr(0, sizeText.size() - ReportSizeUnit.size()), INT64_MAX);
   const auto figure = Digits(values[5], INT64_MAX);
   const auto day = DateMoment(report.date);
   const auto time = TimeOfDay(report.time);

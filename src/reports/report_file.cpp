@@ -72,9 +72,12 @@ ReportTexts MakeReportTexts(const DosDate& date, const DosTime& time, const Coun
 }
 
 std::array<std::string, ReportLineCount> ReportLineValues(const ReportTexts& texts) {
-  return {
-      texts.DateText, texts.TimeText, texts.NameText, texts.LocationText, texts.SizeText + " bytes",
-      texts.CharText};
+  return {texts.DateText,
+          texts.TimeText,
+          texts.NameText,
+          texts.LocationText,
+          texts.SizeText + std::string(ReportSizeUnit),
+          texts.CharText};
 }
 
 std::string RightAligned(std::string_view text, int width) {
@@ -85,8 +88,6 @@ std::string RightAligned(std::string_view text, int width) {
 }
 
 bool WriteReportFile(const ReportTexts& texts) {
-  static constexpr std::array<std::string_view, ReportLineCount> Labels{
-      "Date : ", "Time : ", "Name : ", "Loc  : ", "Size : ", "Char : "};
   const auto scramble = [](std::string_view plain) {
     return ScrambleText('E', ReportSeedFirst, ReportSeedLast, plain);
   };
@@ -99,7 +100,7 @@ bool WriteReportFile(const ReportTexts& texts) {
   }
   const std::array<std::string, ReportLineCount> values = ReportLineValues(texts);
   for (size_t line = 0; line < ReportLineCount; ++line) {
-    Write(file, scramble(std::string(Labels[line]) + values[line]));
+    Write(file, scramble(std::string(ReportFileLabels[line]) + values[line]));
     WriteLn(file);
   }
   Close(file);

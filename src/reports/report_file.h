@@ -70,6 +70,11 @@ ReportTexts MakeReportTexts(const DosDate& date, const DosTime& time, const Coun
 // " bytes", figure); each renderer puts its own labels in front.
 constexpr size_t ReportLineCount = 6;
 std::array<std::string, ReportLineCount> ReportLineValues(const ReportTexts& texts);
+// The labels of the six lines as the report file stores them, and the unit behind the size;
+// every reader of stored reports takes them from here.
+constexpr std::array<std::string_view, ReportLineCount> ReportFileLabels{
+    "Date : ", "Time : ", "Name : ", "Loc  : ", "Size : ", "Char : "};
+constexpr std::string_view ReportSizeUnit = " bytes";
 
 // text right-aligned in a field of width characters; a longer text is kept whole.
 std::string RightAligned(std::string_view text, int width);

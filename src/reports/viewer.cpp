@@ -35,7 +35,7 @@ constexpr std::array<int, 6> RowCapacity{16, 16, 25, 30, 30, 16};
 using DetailRows = std::array<std::string, RowCapacity.size()>;
 constexpr size_t NameRow = 2;
 constexpr size_t LocationRow = 3;
-constexpr size_t LabelLength = 7;  // "Name : ", "Loc  : " and the others
+constexpr size_t LabelLength = ReportFileLabels[0].size();
 constexpr int ReportLines = 8;
 // More than any line the program writes: SelectedFile's capacity, a label and one more, so
 // that a longer line shows as too long rather than as its start.
