@@ -281,13 +281,25 @@ TEST(FileCount, AMissingReportFolderStillShowsTheDialog) {
   EXPECT_EQ(scenario.ReadFile("report"), "mine\n");
 }
 
-TEST(FileCount, AStartUpFolderDeeperThan50CharactersKeepsItsReports) {
-  Scenario scenario;
+// A start-up folder five levels below the scenario's, holding NOTE.TXT of "xyz"; its DOS
+// path is longer than 50 characters.
+struct DeepFolder {
+  std::string host;  // below the scenario's folder, with a leading "/"
+  std::string dos;
+};
+
+DeepFolder MakeDeepFolder(const Scenario& scenario) {
   const std::string deep = "/aaaaaaaa/bbbbbbbb/cccccccc/dddddddd/eeeeeeee";
   std::filesystem::create_directories(scenario.Dir() + deep);
   scenario.WriteFile(deep.substr(1) + "/NOTE.TXT", "xyz");
-  const std::string dosDir =
-      DosDir(scenario) + "\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE";
+  return {deep, DosDir(scenario) + "\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE"};
+}
+
+TEST(FileCount, AStartUpFolderDeeperThan50CharactersKeepsItsReports) {
+  Scenario scenario;
+  const DeepFolder folder = MakeDeepFolder(scenario);
+  const std::string& deep = folder.host;
+  const std::string& dosDir = folder.dos;
   ASSERT_GT(dosDir.size(), 50u);
   const std::string scriptPath = scenario.Dir() + "/.deep-script";
   std::ofstream(scriptPath) << CountScript("NOTE.TXT");
@@ -313,11 +325,9 @@ int ChangedOutside(const Shot& a, const Shot& b, int x1, int y1, int x2, int y2)
 
 TEST(FileCount, ADeepLocationIsCutInsideTheDialogAndLeavesNothingBehind) {
   Scenario scenario;
-  const std::string deep = "/aaaaaaaa/bbbbbbbb/cccccccc/dddddddd/eeeeeeee";
-  std::filesystem::create_directories(scenario.Dir() + deep);
-  scenario.WriteFile(deep.substr(1) + "/NOTE.TXT", "xyz");
-  const std::string row =
-      "Location  : " + DosDir(scenario) + "\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE";
+  const DeepFolder folder = MakeDeepFolder(scenario);
+  const std::string& deep = folder.host;
+  const std::string row = "Location  : " + folder.dos;
   const std::string scriptPath = scenario.Dir() + "/.deep-script";
   std::ofstream(scriptPath) << std::string(SkipSplash) +
                                    "shot before\nkey alt+f\nwait 400\ntype NOTE.TXT\n"
