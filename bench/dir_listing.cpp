@@ -23,8 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/dosfs.h"
-#include "platform/textfile.h"
+#include "dos/dosfs.h"
+#include "dos/textfile.h"
 
 namespace {
 

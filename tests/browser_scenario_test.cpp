@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "case_name.h"
-#include "platform/ascii.h"
-#include "platform/graphics.h"
+#include "machine/ascii.h"
+#include "machine/graphics.h"
 #include "scenario.h"
 #include "screen_text.h"
 #include "small_disk.h"

@@ -1,7 +1,6 @@
 // The character count over files, read mapped and read in blocks, and the split of a counted
 // file's name into its parts.
 #include "reports/count.h"
-#include "reports/nonblank_count.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,9 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "dos/dosfs.h"
+#include "dos/pieces.h"
 #include "headless_host.h"
-#include "platform/dosfs.h"
-#include "platform/file_blocks.h"
+#include "reports/nonblank_count.h"
 #include "reports/report_file.h"
 #include "temp_folder.h"
 #include "toolkit/program_state.h"

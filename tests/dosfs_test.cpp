@@ -1,4 +1,4 @@
-#include "platform/dosfs.h"
+#include "dos/dosfs.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 #include <regex>
 #include <set>
 
-#include "platform/textfile.h"
+#include "dos/textfile.h"
 #include "temp_folder.h"
 
 namespace {

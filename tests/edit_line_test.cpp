@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "headless_host.h"
-#include "platform/graphics.h"
-#include "platform/keyboard.h"
+#include "machine/graphics.h"
+#include "machine/keyboard.h"
 #include "temp_folder.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/graphics.h"
+#include "machine/graphics.h"
 #include "reports/report_file.h"
 #include "scenario.h"
 #include "screen_text.h"

@@ -1,5 +1,5 @@
-// Pixel tests of the framebuffer operations, the embedded fonts and the saved-region heap.
-#include "platform/graphics.h"
+// Pixel tests of the framebuffer operations and the embedded fonts.
+#include "machine/graphics.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/fonts.h"
-#include "platform/heap.h"
+#include "machine/fonts.h"
 
 namespace {
 
@@ -474,50 +473,6 @@ TEST_F(GraphicsTest, ErrorTextsTellTheCodesApart) {
   std::sort(texts.begin(), texts.end());
   EXPECT_EQ(std::unique(texts.begin(), texts.end()), texts.end());
   EXPECT_FALSE(GraphErrorMsg(-99).empty());
-}
-
-class HeapTest : public ::testing::Test {
- protected:
-  void SetUp() override { SetHeapSize(1024); }
-  void TearDown() override { SetHeapSize(DefaultHeapBytes); }
-};
-
-TEST_F(HeapTest, GivingBackABlockGivesBackEveryLaterOne) {
-  uint8_t* a = HeapTake(100);
-  uint8_t* b = HeapTake(200);
-  uint8_t* c = HeapTake(50);
-  EXPECT_LE(a + 100, b);
-  EXPECT_LE(b + 200, c);
-  const size_t used = HeapInUse();
-  EXPECT_GE(used, 350u);
-
-  HeapGiveBack(b);
-  EXPECT_EQ(HeapInUse(), static_cast<size_t>(b - a));
-  EXPECT_EQ(HeapTake(10), b);  // the room is taken again from where b began
-  HeapGiveBack(a);
-  EXPECT_EQ(HeapInUse(), 0u);
-  HeapGiveBack(c);  // already given back with a
-  EXPECT_EQ(HeapInUse(), 0u);
-  EXPECT_EQ(HeapTake(1), a);
-}
-
-TEST_F(HeapTest, TheWholeArenaCanBeTaken) {
-  uint8_t* block = HeapTake(1024);
-  block[0] = 1;
-  block[1023] = 2;
-  EXPECT_EQ(HeapInUse(), 1024u);
-  HeapGiveBack(block);
-  EXPECT_EQ(HeapInUse(), 0u);
-}
-
-TEST_F(HeapTest, AnArenaThatCannotSupplyABlockEndsTheProgramWith203) {
-  EXPECT_EXIT(HeapTake(1025), ::testing::ExitedWithCode(203), "heap overflow");
-  EXPECT_EXIT(
-      {
-        HeapTake(1000);
-        HeapTake(100);
-      },
-      ::testing::ExitedWithCode(203), "heap overflow");
 }
 
 }  // namespace

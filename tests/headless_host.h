@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/host.h"
+#include "host/runner.h"
 
 // The runner's answer: -1 when the options were taken and the platform is ready.
 inline int StartHeadless(std::vector<std::string> options) {
   options.insert(options.begin(), {"quillmark", "--headless"});
   std::vector<char*> argv;
   for (std::string& option : options) argv.push_back(option.data());
-  return StartHost(static_cast<int>(argv.size()), argv.data());
+  return StartHost(static_cast<int>(argv.size()), argv.data(), "", nullptr);
 }

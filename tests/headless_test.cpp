@@ -10,11 +10,11 @@
 #include <string>
 
 #include "headless_host.h"
-#include "platform/clock.h"
-#include "platform/graphics.h"
-#include "platform/keyboard.h"
-#include "platform/mouse.h"
-#include "platform/program_end.h"
+#include "machine/clock.h"
+#include "machine/graphics.h"
+#include "machine/keyboard.h"
+#include "machine/mouse.h"
+#include "machine/program_end.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphics.h"
-#include "platform/heap.h"
+#include "machine/graphics.h"
+#include "machine/heap.h"
 
 namespace {
 

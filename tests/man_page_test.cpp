@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/keys.h"
+#include "machine/keys.h"
 
 namespace {
 

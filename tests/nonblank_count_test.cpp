@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include "dos/dosfs.h"
+#include "dos/pieces.h"
 #include "headless_host.h"
-#include "platform/dosfs.h"
-#include "platform/file_blocks.h"
 #include "reports/nonblank_scan.h"
 #include "temp_folder.h"
 

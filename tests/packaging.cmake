@@ -18,5 +18,5 @@ add_test(NAME man_page_options
   COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/man_options_test.sh $<TARGET_FILE:quillmark>
           ${CMAKE_SOURCE_DIR}/docs/quillmark.1)
 
-quillmark_test(man_page_tests SOURCES man_page_test.cpp LIBS qm_platform)
+quillmark_test(man_page_tests SOURCES man_page_test.cpp LIBS qm_machine)
 target_compile_definitions(man_page_tests PRIVATE MAN_PAGE="${CMAKE_SOURCE_DIR}/docs/quillmark.1")

@@ -1,5 +1,5 @@
 // The LPT1 device against real host targets: files, devices, folders and commands.
-#include "platform/printer.h"
+#include "dos/printer.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

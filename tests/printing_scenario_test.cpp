@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "golden_report.h"
-#include "platform/graphics.h"
+#include "machine/graphics.h"
 #include "scenario.h"
 #include "screen_text.h"
 

@@ -1,6 +1,6 @@
 #include "screen_text.h"
 
-#include "platform/graphics.h"
+#include "machine/graphics.h"
 
 int MissingTextPixels(const Shot& shot, int x, int y, std::string_view text, int colour, int font) {
   ResetGraphicsState();

@@ -1,12 +1,12 @@
 // The window's key map gives the same BIOS keystrokes as the script's key names.
-#include "platform/sdl_keys.h"
+#include "host/window/sdl_keys.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/keys.h"
+#include "machine/keys.h"
 
 namespace {
 

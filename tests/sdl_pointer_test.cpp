@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/host.h"
-#include "platform/keyboard.h"
-#include "platform/mouse.h"
+#include "host/runner.h"
+#include "host/window/sdl_backend.h"
+#include "machine/backend.h"
+#include "machine/keyboard.h"
+#include "machine/mouse.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ class SdlPointer : public ::testing::Test {
     char scale[] = "--scale";
     char one[] = "1";
     char* argv[] = {name, scale, one, nullptr};
-    ASSERT_EQ(StartHost(3, argv), -1);
+    ASSERT_EQ(StartHost(3, argv, "", MakeSdlBackend), -1);
     Opened = ActiveBackend().OpenDisplay();
   }
   static void TearDownTestSuite() { ActiveBackend().CloseDisplay(); }

@@ -14,7 +14,7 @@
 
 #include "app/maker_texts.h"
 #include "case_name.h"
-#include "platform/graphics.h"
+#include "machine/graphics.h"
 #include "scenario.h"
 #include "screen_text.h"
 

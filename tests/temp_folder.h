@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dosfs.h"
+#include "dos/dosfs.h"
 
 class TempFolder {
  public:

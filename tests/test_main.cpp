@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/backend_headless.h"
-#include "platform/program_end.h"
+#include "host/headless_backend.h"
+#include "machine/program_end.h"
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);

@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/palette.h"
+#include "machine/palette.h"
 #include "scenario.h"
 
 namespace {

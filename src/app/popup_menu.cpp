@@ -3,9 +3,9 @@
 #include <array>
 #include <string_view>
 
-#include "platform/clock.h"
-#include "platform/graphics.h"
-#include "platform/mouse.h"
+#include "machine/clock.h"
+#include "machine/graphics.h"
+#include "machine/mouse.h"
 #include "toolkit/kit.h"
 #include "toolkit/pointer.h"
 #include "toolkit/program_state.h"

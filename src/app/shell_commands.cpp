@@ -7,12 +7,14 @@
 #include "app/shell_count.h"
 #include "app/shell_output.h"
 #include "app/shell_reports.h"
-#include "platform/host.h"
+#include "host/command_line.h"
+#include "host/host_options.h"
 
 namespace {
 
 struct Subcommand {
   std::string_view name;
+  std::string_view usage;  // its line in the program's usage
   std::string_view help;
   int (*run)(int argc, char** argv);
 };
@@ -25,10 +27,11 @@ constexpr std::string_view HelpHelp =
     "program.\n";
 
 const std::array<Subcommand, 4> Subcommands{{
-    {"count", ShellCountHelp, ShellCount},
-    {"report", ShellReportHelp, ShellReport},
-    {"reports", ShellReportsHelp, ShellReports},
-    {"help", HelpHelp, Help},
+    {"count", "count [--report] [--json] [--clock YYYY-MM-DDTHH:MM] [FILE...]", ShellCountHelp,
+     ShellCount},
+    {"report", "report [--json] FILE.REP...", ShellReportHelp, ShellReport},
+    {"reports", "reports [DIR]", ShellReportsHelp, ShellReports},
+    {"help", "help SUBCOMMAND   what a subcommand does", HelpHelp, Help},
 }};
 
 int Help(int argc, char** argv) {
@@ -40,7 +43,7 @@ int Help(int argc, char** argv) {
   }
   if (!line.refusal.empty()) return Refuse("help", line.refusal);
   if (line.operands.empty()) {
-    Print(HostUsage());
+    Print(ProgramUsage());
     return ShellDone;
   }
   if (line.operands.size() > 1) return Refuse("help", "one subcommand at most");
@@ -54,6 +57,18 @@ int Help(int argc, char** argv) {
 }
 
 }  // namespace
+
+std::string ProgramUsage() {
+  std::string usage = "usage: quillmark [OPTION...]       the counter's screen\n";
+  for (const Subcommand& subcommand : Subcommands) {
+    usage += "       quillmark ";
+    usage += subcommand.usage;
+    usage += '\n';
+  }
+  usage += '\n';
+  usage += HostOptionsHelp();
+  return usage;
+}
 
 std::optional<int> RunShellCommand(int argc, char** argv) {
   if (argc < 2) return std::nullopt;

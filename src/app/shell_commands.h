@@ -7,7 +7,12 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 // The exit code when argv[1] names a subcommand (count, report, reports, help); nothing
 // otherwise, and the screen starts.
 std::optional<int> RunShellCommand(int argc, char** argv);
+
+// The text of --help and of "quillmark help": the usage lines of the screen and of every
+// subcommand, then the screen's options.
+std::string ProgramUsage();

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "app/shell_output.h"
-#include "platform/dosfs.h"
-#include "platform/host.h"
-#include "platform/textfile.h"
+#include "dos/dosfs.h"
+#include "dos/textfile.h"
+#include "host/runner.h"
 #include "reports/count.h"
 #include "reports/nonblank_count.h"
 #include "toolkit/program_state.h"

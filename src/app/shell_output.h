@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/command_line.h"
+#include "host/command_line.h"
 
 constexpr int ShellDone = 0;
 constexpr int ShellNotAll = 1;  // a file not counted, or not a report

@@ -8,9 +8,9 @@
 
 #include "app/shell_output.h"
 #include "app/stored_report.h"
-#include "platform/dosfs.h"
-#include "platform/host.h"
-#include "platform/host_input.h"
+#include "dos/dosfs.h"
+#include "host/host_input.h"
+#include "host/runner.h"
 
 const std::string_view ShellReportHelp =
     "usage: quillmark report [--json] FILE.REP...\n"

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "app/maker_texts.h"
-#include "platform/clock.h"
-#include "platform/graphics.h"
-#include "platform/keyboard.h"
+#include "machine/clock.h"
+#include "machine/graphics.h"
+#include "machine/keyboard.h"
 #include "toolkit/kit.h"
 #include "toolkit/pointer.h"
 #include "toolkit/program_state.h"

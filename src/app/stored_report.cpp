@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/ascii.h"
+#include "machine/ascii.h"
 #include "reports/report_file.h"
 
 namespace {

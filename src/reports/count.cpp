@@ -4,12 +4,12 @@
 #include <optional>
 #include <string>
 
-#include "platform/ascii.h"
-#include "platform/clock.h"
-#include "platform/dosfs.h"
-#include "platform/graphics.h"
-#include "platform/keyboard.h"
-#include "platform/keys.h"
+#include "dos/dosfs.h"
+#include "machine/ascii.h"
+#include "machine/clock.h"
+#include "machine/graphics.h"
+#include "machine/keyboard.h"
+#include "machine/keys.h"
 #include "reports/file_check.h"
 #include "reports/nonblank_count.h"
 #include "reports/printing.h"

@@ -2,11 +2,11 @@
 
 #include <cstdint>
 
-#include "platform/clock.h"
-#include "platform/dosfs.h"
-#include "platform/graphics.h"
-#include "platform/keyboard.h"
-#include "platform/speaker.h"
+#include "dos/dosfs.h"
+#include "machine/clock.h"
+#include "machine/graphics.h"
+#include "machine/keyboard.h"
+#include "machine/speaker.h"
 #include "toolkit/edit_line.h"
 #include "toolkit/kit.h"
 #include "toolkit/program_state.h"

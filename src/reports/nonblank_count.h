@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/file_blocks.h"
+#include "dos/pieces.h"
 
 // 0 for a file that cannot be read or is no regular file, and for one that another program
 // cuts short while it is counted. The file is read in large blocks, never a byte at a time;

@@ -3,9 +3,9 @@
 #include <array>
 #include <string>
 
-#include "platform/graphics.h"
-#include "platform/keyboard.h"
-#include "platform/printer.h"
+#include "dos/printer.h"
+#include "machine/graphics.h"
+#include "machine/keyboard.h"
 #include "toolkit/kit.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <array>
 #include <string>
 
-#include "platform/dosfs.h"
-#include "platform/textfile.h"
+#include "dos/dosfs.h"
+#include "dos/textfile.h"
 #include "toolkit/program_state.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/clock.h"
+#include "machine/clock.h"
 
 // The scrambler's values, shared by the writer and every reader of reports; changing one
 // makes every stored report unreadable. Readers end a line at CR or LF, a file at byte 26

@@ -5,13 +5,13 @@
 #include <string>
 #include <string_view>
 
-#include "platform/clock.h"
-#include "platform/dosfs.h"
-#include "platform/graphics.h"
-#include "platform/keyboard.h"
-#include "platform/keys.h"
-#include "platform/printer.h"
-#include "platform/textfile.h"
+#include "dos/dosfs.h"
+#include "dos/printer.h"
+#include "dos/textfile.h"
+#include "machine/clock.h"
+#include "machine/graphics.h"
+#include "machine/keyboard.h"
+#include "machine/keys.h"
 #include "reports/count.h"
 #include "reports/file_check.h"
 #include "reports/printing.h"

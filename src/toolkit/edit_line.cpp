@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/clock.h"
-#include "platform/graphics.h"
-#include "platform/keyboard.h"
-#include "platform/keys.h"
+#include "machine/clock.h"
+#include "machine/graphics.h"
+#include "machine/keyboard.h"
+#include "machine/keys.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "toolkit/kit.h"
 
-#include "platform/clock.h"
-#include "platform/graphics.h"
-#include "platform/heap.h"
+#include "machine/clock.h"
+#include "machine/graphics.h"
+#include "machine/heap.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/graphics.h"
-#include "platform/keyboard.h"
-#include "platform/mouse.h"
-#include "platform/program_end.h"
+#include "machine/graphics.h"
+#include "machine/keyboard.h"
+#include "machine/mouse.h"
+#include "machine/program_end.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "toolkit/scroll_bar.h"
 
-#include "platform/graphics.h"
+#include "machine/graphics.h"
 #include "toolkit/kit.h"
 
 void ScrollArrows(int x, int upY, int downY) {

@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/dosfs.h"
 #include "fuzz_support.h"
-#include "platform/dosfs.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <string_view>
 
+#include "dos/dosfs.h"
+#include "dos/textfile.h"
 #include "fuzz_support.h"
-#include "platform/dosfs.h"
-#include "platform/textfile.h"
 #include "reports/report_file.h"
 #include "toolkit/program_state.h"
 

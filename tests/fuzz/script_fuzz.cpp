@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "fuzz_support.h"
-#include "platform/script.h"
+#include "host/script.h"
 
 namespace {
 

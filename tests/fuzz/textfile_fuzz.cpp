@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/dosfs.h"
+#include "dos/textfile.h"
 #include "fuzz_support.h"
-#include "platform/dosfs.h"
-#include "platform/textfile.h"
 
 namespace {
 

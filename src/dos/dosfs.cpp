@@ -1,0 +1,597 @@
+#include "dos/dosfs.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+
+#include "dos/host_fd.h"
+#include "dos/short_names.h"
+#include "machine/ascii.h"
+
+struct SearchFolder {
+  explicit SearchFolder(int fd) : open(fd) {}
+  HostFd open;
+  size_t first = 0;                    // the first match that came from the folder's entries
+  std::vector<std::string> hostNames;  // theirs, from first on; empty: examined already
+};
+
+namespace {
+
+// As long as the host allows: a path of PATH_MAX with its NUL, a component of NAME_MAX; a
+// longer one is refused, never cut.
+constexpr size_t MaxDosPathChars = PATH_MAX - 1;
+constexpr size_t MaxComponentChars = NAME_MAX;
+constexpr int DriveC = 2;
+
+// One folder on the way down from a drive's root: its 8.3 name (empty on a walk that needs
+// only where it leads) and its real host path.
+struct Level {
+  std::string dosName;
+  std::string hostPath;
+};
+
+struct Drive {
+  std::string root;            // the real host path of the drive's folder; empty: not mapped
+  std::vector<Level> current;  // the current directory, from below the root down
+};
+
+std::array<Drive, 26> Drives;
+int CurrentDrive = DriveC;
+
+// Where a path leads: the drive and the folders below its root.
+struct Place {
+  int drive = DriveC;
+  std::vector<Level> levels;
+};
+
+// A DOS path taken apart. parts is never empty: its last element is what follows the last
+// separator, empty when the path ends in one (or is only a drive).
+struct DosPathParts {
+  int drive = DriveC;
+  bool fromRoot = false;
+  std::vector<std::string_view> parts;
+};
+
+struct EntryInfo {
+  uint8_t attr = 0;
+  uint64_t size = 0;
+};
+
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
+
+bool Inside(std::string_view realPath, std::string_view root) {
+  if (root == "/") return true;
+  return realPath.starts_with(root) &&
+         (realPath.size() == root.size() || realPath[root.size()] == '/');
+}
+
+// The real path a host path leads to, when it exists and stays inside the drive.
+std::optional<std::string> RealInside(const std::string& path, const std::string& root) {
+  const std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr),
+                                                         std::free);
+  if (!real || !Inside(real.get(), root)) return std::nullopt;
+  return std::string(real.get());
+}
+
+bool IsLink(const std::string& path, unsigned char type) {
+  if (type != DT_UNKNOWN) return type == DT_LNK;
+  struct stat info {};
+  return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+// A broken link or one that leads out of the drive, which no path goes through.
+bool LeadsOut(const std::string& folder, const HostEntry& entry, int drive) {
+  const std::string path = JoinHost(folder, entry.hostName);
+  return IsLink(path, entry.type) && !RealInside(path, Drives[drive].root);
+}
+
+// The folders below a drive's root down to a real host path inside it, each under its own
+// host name (a real path has no links in it); as far as the folders can be read.
+std::vector<Level> LevelsOfRealPath(int drive, std::string_view realPath, bool& whole) {
+  std::vector<Level> levels;
+  const std::string_view rest =
+      realPath.substr(std::min(realPath.size(), Drives[drive].root.size()));
+  whole = false;
+  size_t start = 0;
+  while (start < rest.size()) {
+    size_t end = rest.find('/', start);
+    if (end == std::string_view::npos) end = rest.size();
+    const std::string_view part = rest.substr(start, end - start);
+    start = end + 1;
+    if (part.empty()) continue;
+    const std::string& folder = levels.empty() ? Drives[drive].root : levels.back().hostPath;
+    auto dosName = DosNameOfHostEntry(folder, part);
+    if (!dosName) return levels;
+    levels.push_back({std::move(*dosName), JoinHost(folder, part)});
+  }
+  whole = true;
+  return levels;
+}
+
+// The drive whose folder is the longest leading part of a real host path (the earliest
+// letter among equals); -1 when none holds it.
+int DriveHolding(std::string_view realPath) {
+  int best = -1;
+  for (int drive = 0; drive < static_cast<int>(Drives.size()); ++drive) {
+    const std::string& root = Drives[drive].root;
+    if (!root.empty() && Inside(realPath, root) &&
+        (best < 0 || root.size() > Drives[best].root.size())) {
+      best = drive;
+    }
+  }
+  return best;
+}
+
+// A broken link, one that leads out of the drive, a FIFO, a socket or a device is a system
+// entry, so that a search never hands the program something that would block or harm it.
+EntryInfo Examine(const HostFd& open, const std::string& folder, const HostEntry& entry,
+                  const std::string& root) {
+  const char* name = entry.hostName.c_str();
+  bool isLink = entry.type == DT_LNK;
+  struct stat status {};
+  if (entry.type == DT_UNKNOWN) {
+    isLink = fstatat(open.Fd(), name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode);
+  }
+  const bool usable = (!isLink || RealInside(JoinHost(folder, entry.hostName), root)) &&
+                      fstatat(open.Fd(), name, &status, 0) == 0;
+  EntryInfo info;
+  if (usable && S_ISDIR(status.st_mode)) {
+    info.attr = DirectoryAttr;
+  } else if (usable && S_ISREG(status.st_mode)) {
+    info.attr = ArchiveAttr;
+    info.size = static_cast<uint64_t>(status.st_size);
+  } else {
+    info.attr = SysFileAttr;
+  }
+  if (entry.hostName.starts_with('.')) info.attr |= HiddenAttr;
+  if ((info.attr & (DirectoryAttr | ArchiveAttr)) && faccessat(open.Fd(), name, W_OK, 0) != 0) {
+    info.attr |= ReadOnlyAttr;
+  }
+  return info;
+}
+
+// The attributes a listed entry's type and name give.
+uint8_t KindOf(const HostEntry& entry) {
+  uint8_t attr = entry.type == DT_DIR   ? DirectoryAttr
+                 : entry.type == DT_REG ? ArchiveAttr
+                                        : SysFileAttr;
+  if (entry.hostName.starts_with('.')) attr |= HiddenAttr;
+  return attr;
+}
+
+// The size of a plain file and the read-only bit of a file or folder, as the host has them now.
+void AddDetails(const HostFd& open, const std::string& hostName, FoundEntry& entry) {
+  const char* name = hostName.c_str();
+  struct stat status {};
+  if ((entry.attr & ArchiveAttr) && fstatat(open.Fd(), name, &status, 0) == 0 &&
+      S_ISREG(status.st_mode)) {
+    entry.size = static_cast<uint64_t>(status.st_size);
+  }
+  if ((entry.attr & (DirectoryAttr | ArchiveAttr)) && faccessat(open.Fd(), name, W_OK, 0) != 0) {
+    entry.attr |= ReadOnlyAttr;
+  }
+}
+
+bool Wanted(uint8_t entryAttr, uint8_t askedAttr) {
+  return (entryAttr & (HiddenAttr | SysFileAttr | DirectoryAttr) & ~askedAttr) == 0;
+}
+
+std::optional<DosPathParts> ParseDosPath(std::string_view path, uint16_t& error) {
+  if (path.size() > MaxDosPathChars || path.find('\0') != std::string_view::npos) {
+    error = DosPathNotFound;
+    return std::nullopt;
+  }
+  DosPathParts parsed;
+  parsed.drive = CurrentDrive;
+  if (path.size() >= 2 && path[1] == ':' && IsAsciiLetter(path[0])) {
+    parsed.drive = AsciiUpper(path[0]) - 'A';
+    path.remove_prefix(2);
+  }
+  if (Drives[parsed.drive].root.empty()) {
+    error = DosInvalidDrive;
+    return std::nullopt;
+  }
+  parsed.fromRoot = !path.empty() && IsSeparator(path[0]);
+  // Two separators in a row count as one.
+  size_t start = 0;
+  for (size_t i = 0; i <= path.size(); ++i) {
+    if (i < path.size() && !IsSeparator(path[i])) continue;
+    if (i - start > MaxComponentChars) {
+      error = DosPathNotFound;
+      return std::nullopt;
+    }
+    if (i > start) parsed.parts.push_back(path.substr(start, i - start));
+    start = i + 1;
+  }
+  if (path.empty() || IsSeparator(path.back()) || parsed.parts.empty()) parsed.parts.emplace_back();
+  return parsed;
+}
+
+Place StartPlace(const DosPathParts& parsed) {
+  return Place{parsed.drive, parsed.fromRoot ? std::vector<Level>{} : Drives[parsed.drive].current};
+}
+
+const std::string& FolderOf(const Place& place) {
+  return place.levels.empty() ? Drives[place.drive].root : place.levels.back().hostPath;
+}
+
+// Moves into the folder a component names: "." stays, ".." goes up but never above the
+// root; a link to a folder is followed only while it stays inside the drive. Without
+// withName the level's 8.3 name is left empty, for a walk that needs only where it leads.
+uint16_t EnterFolder(Place& place, std::string_view part, bool withName) {
+  if (part.empty() || part == ".") return DosOk;
+  if (part == "..") {
+    if (!place.levels.empty()) place.levels.pop_back();
+    return DosOk;
+  }
+  uint16_t error = DosOk;
+  const std::string& folder = FolderOf(place);
+  const auto entry = LookUpEntry(folder, part, withName, error);
+  if (!entry) return error == DosFileNotFound ? uint16_t{DosPathNotFound} : error;
+  std::string path = JoinHost(folder, entry->hostName);
+  if (entry->type != DT_DIR) {
+    if (entry->type != DT_LNK && entry->type != DT_UNKNOWN) return DosPathNotFound;
+    const auto real = RealInside(path, Drives[place.drive].root);
+    struct stat status {};
+    if (!real || stat(real->c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+      return DosPathNotFound;
+    }
+    path = *real;
+  }
+  place.levels.push_back({entry->dosName, std::move(path)});
+  return DosOk;
+}
+
+// Walks every component but the last, which is left for the caller.
+std::optional<Place> WalkToLast(const DosPathParts& parsed, uint16_t& error,
+                                bool withNames = false) {
+  Place place = StartPlace(parsed);
+  for (size_t i = 0; i + 1 < parsed.parts.size(); ++i) {
+    error = EnterFolder(place, parsed.parts[i], withNames);
+    if (error != DosOk) return std::nullopt;
+  }
+  return place;
+}
+
+bool IsFolderItself(std::string_view part) {
+  return part.empty() || part == "." || part == "..";
+}
+
+bool HasWildcards(std::string_view mask) {
+  return mask.find_first_of("*?") != std::string_view::npos;
+}
+
+// The 11 characters of a name's or a mask's name and extension fields, blank-filled, as DOS
+// compares them; "*" fills the rest of its field with "?", characters beyond a field are cut.
+using Fields = std::array<char, 11>;
+Fields ToFields(std::string_view name) {
+  Fields fields;
+  fields.fill(' ');
+  if (name == "." || name == "..") {
+    std::copy(name.begin(), name.end(), fields.begin());
+    return fields;
+  }
+  const auto fill = [&fields](std::string_view part, size_t first, size_t width) {
+    for (size_t i = 0; i < part.size() && i < width; ++i) {
+      if (part[i] == '*') {
+        std::fill(fields.begin() + static_cast<ptrdiff_t>(first + i),
+                  fields.begin() + static_cast<ptrdiff_t>(first + width), '?');
+        return;
+      }
+      fields[first + i] = AsciiUpper(part[i]);
+    }
+  };
+  const size_t dot = name.find('.');
+  fill(name.substr(0, dot), 0, 8);
+  if (dot != std::string_view::npos) fill(name.substr(dot + 1), 8, 3);
+  return fields;
+}
+
+bool FieldsMatch(const Fields& mask, const Fields& name) {
+  for (size_t i = 0; i < mask.size(); ++i) {
+    if (mask[i] != '?' && mask[i] != name[i]) return false;
+  }
+  return true;
+}
+
+uint16_t Finish(SearchRec& search, bool wildcards) {
+  if (search.matches.empty()) return wildcards ? DosNoMoreFiles : DosFileNotFound;
+  return FindNext(search);
+}
+
+}  // namespace
+
+uint16_t DosErrorFromErrno(int hostErrno) {
+  switch (hostErrno) {
+    case ENOENT:
+      return DosFileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return DosPathNotFound;
+    default:
+      return DosAccessDenied;
+  }
+}
+
+void ResetDosFs() {
+  Drives = {};
+  Drives[DriveC].root.assign(1, '/');
+  CurrentDrive = DriveC;
+  ForgetFolderNames();
+}
+
+bool MapDrive(char letter, std::string_view hostDir) {
+  if (!IsAsciiLetter(letter) || hostDir.empty() || hostDir.find('\0') != std::string_view::npos) {
+    return false;
+  }
+  const std::unique_ptr<char, decltype(&std::free)> real(
+      realpath(std::string(hostDir).c_str(), nullptr), std::free);
+  struct stat status {};
+  if (!real || stat(real.get(), &status) != 0 || !S_ISDIR(status.st_mode)) return false;
+  Drives[AsciiUpper(letter) - 'A'] = Drive{real.get(), {}};
+  return true;
+}
+
+void StartDosFs() {
+  const std::unique_ptr<char, decltype(&std::free)> cwd(getcwd(nullptr, 0), std::free);
+  const std::string here = cwd ? cwd.get() : "/";
+  const int best = DriveHolding(here);
+  // With C: mapped elsewhere the host's directory may lie on no drive: then C:'s root; a
+  // folder that cannot be listed ends the walk there.
+  CurrentDrive = best < 0 ? DriveC : best;
+  bool whole = false;
+  Drives[CurrentDrive].current =
+      best < 0 ? std::vector<Level>{} : LevelsOfRealPath(best, here, whole);
+}
+
+std::optional<std::string> DosPathOfHost(std::string_view hostPath) {
+  if (hostPath.empty() || hostPath.find('\0') != std::string_view::npos) return std::nullopt;
+  const std::unique_ptr<char, decltype(&std::free)> real(
+      realpath(std::string(hostPath).c_str(), nullptr), std::free);
+  if (!real) return std::nullopt;
+  const int drive = DriveHolding(real.get());
+  if (drive < 0) return std::nullopt;
+  bool whole = false;
+  const std::vector<Level> levels = LevelsOfRealPath(drive, real.get(), whole);
+  if (!whole) return std::nullopt;
+  std::string dosPath = std::string(1, static_cast<char>('A' + drive)) + ":\\";
+  for (size_t i = 0; i < levels.size(); ++i) {
+    if (i > 0) dosPath += '\\';
+    dosPath += levels[i].dosName;
+  }
+  return dosPath;
+}
+
+std::optional<std::string> DosNamesOf(std::string_view dosPath) {
+  uint16_t error = DosOk;
+  const auto parsed = ParseDosPath(dosPath, error);
+  if (!parsed) return std::nullopt;
+  Place place = StartPlace(*parsed);
+  std::string named;
+  size_t copied = 0;
+  for (size_t i = 0; i < parsed->parts.size(); ++i) {
+    const std::string_view part = parsed->parts[i];
+    std::string dosName;
+    if (IsFolderItself(part) || i + 1 < parsed->parts.size()) {
+      if (EnterFolder(place, part, true) != DosOk) return std::nullopt;
+      if (IsFolderItself(part)) continue;
+      dosName = place.levels.back().dosName;
+    } else {
+      const auto entry = LookUpEntry(FolderOf(place), part, true, error);
+      if (!entry || LeadsOut(FolderOf(place), *entry, place.drive)) return std::nullopt;
+      dosName = entry->dosName;
+    }
+    if (EqualIgnoringCase(dosName, part)) continue;
+    const size_t at = static_cast<size_t>(part.data() - dosPath.data());
+    named.append(dosPath.substr(copied, at - copied));
+    named += dosName;
+    copied = at + part.size();
+  }
+  named.append(dosPath.substr(copied));
+  return named;
+}
+
+std::optional<HostPath> ResolveDosPath(std::string_view dosPath, uint16_t& error) {
+  const auto parsed = ParseDosPath(dosPath, error);
+  if (!parsed) return std::nullopt;
+  auto place = WalkToLast(*parsed, error);
+  if (!place) return std::nullopt;
+  const std::string_view last = parsed->parts.back();
+  if (IsFolderItself(last)) {
+    EnterFolder(*place, last, false);
+    return HostPath{FolderOf(*place), true};
+  }
+  const std::string& folder = FolderOf(*place);
+  if (const auto entry = LookUpEntry(folder, last, false, error)) {
+    if (LeadsOut(folder, *entry, place->drive)) {
+      error = DosAccessDenied;
+      return std::nullopt;
+    }
+    return HostPath{JoinHost(folder, entry->hostName), true};
+  }
+  if (error != DosFileNotFound) return std::nullopt;
+  if (!IsShortName(last)) {
+    error = DosPathNotFound;
+    return std::nullopt;
+  }
+  return HostPath{JoinHost(folder, AsciiUpperCase(last)), false};
+}
+
+uint16_t FindFirst(std::string_view mask, uint8_t attr, SearchRec& search) {
+  search = SearchRec{};
+  uint16_t error = DosOk;
+  const auto parsed = ParseDosPath(mask, error);
+  if (!parsed) return error;
+  const auto place = WalkToLast(*parsed, error);
+  if (!place) return error;
+  const std::string_view name = parsed->parts.back();
+  const bool wildcards = HasWildcards(name);
+  if (name.empty()) return DosFileNotFound;
+
+  // "." and ".." stand for the folder and its parent, which a drive's root has not.
+  const bool dotsWanted = (attr & DirectoryAttr) && !place->levels.empty();
+  const Fields maskFields = ToFields(name);
+  for (const std::string_view dots : {".", ".."}) {
+    if (dotsWanted && (wildcards ? FieldsMatch(maskFields, ToFields(dots)) : name == dots)) {
+      search.matches.push_back({std::string(dots), 0, DirectoryAttr});
+    }
+  }
+  const size_t dotCount = search.matches.size();
+  if (name == "." || name == "..") return Finish(search, false);
+
+  const std::string& folder = FolderOf(*place);
+  const std::string& root = Drives[place->drive].root;
+  if (!wildcards) {
+    const auto entry = LookUpEntry(folder, name, true, error);
+    if (!entry && error != DosFileNotFound) return error;
+    if (entry) {
+      const HostFd open(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+      if (open.Fd() < 0) return FolderErrorFromErrno(errno);
+      const EntryInfo info = Examine(open, folder, *entry, root);
+      if (Wanted(info.attr, attr)) search.matches.push_back({entry->dosName, info.size, info.attr});
+    }
+    return Finish(search, false);
+  }
+
+  const auto entries = ListFolder(folder, error);
+  if (!entries) return error;
+  auto host =
+      std::make_shared<SearchFolder>(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (host->open.Fd() < 0) return FolderErrorFromErrno(errno);
+  // The entry's kind comes from the listing; its size and read-only bit are looked up only
+  // when FindNext hands it out. A link's kind is its target's, so it is examined at once.
+  struct Match {
+    FoundEntry found;
+    std::string hostName;  // empty: examined already
+  };
+  std::vector<Match> found;
+  for (const HostEntry& entry : *entries) {
+    if (!FieldsMatch(maskFields, ToFields(entry.dosName))) continue;
+    Match match{{entry.dosName, 0, KindOf(entry)}, ""};
+    if (entry.type == DT_LNK || entry.type == DT_UNKNOWN) {
+      const EntryInfo info = Examine(host->open, folder, entry, root);
+      match.found.size = info.size;
+      match.found.attr = info.attr;
+    } else {
+      match.hostName = entry.hostName;
+    }
+    if (Wanted(match.found.attr, attr)) found.push_back(std::move(match));
+  }
+  std::sort(found.begin(), found.end(),
+            [](const Match& a, const Match& b) { return a.found.name < b.found.name; });
+  for (Match& match : found) {
+    search.matches.push_back(std::move(match.found));
+    host->hostNames.push_back(std::move(match.hostName));
+  }
+  host->first = dotCount;
+  search.folder = std::move(host);
+  return Finish(search, true);
+}
+
+uint16_t FindNext(SearchRec& search) {
+  if (search.next >= search.matches.size()) return DosNoMoreFiles;
+  FoundEntry& entry = search.matches[search.next];
+  if (search.folder && search.next >= search.folder->first) {
+    const std::string& hostName = search.folder->hostNames[search.next - search.folder->first];
+    if (!hostName.empty()) AddDetails(search.folder->open, hostName, entry);
+  }
+  search.found = entry;
+  ++search.next;
+  return DosOk;
+}
+
+std::string GetCurrentDir() {
+  std::string dir = std::string(1, static_cast<char>('A' + CurrentDrive)) + ":\\";
+  const std::vector<Level>& levels = Drives[CurrentDrive].current;
+  for (size_t i = 0; i < levels.size(); ++i) {
+    if (i > 0) dir += '\\';
+    dir += levels[i].dosName;
+  }
+  return dir;
+}
+
+uint16_t SelectDrive(char letter) {
+  if (!IsAsciiLetter(letter) || Drives[AsciiUpper(letter) - 'A'].root.empty())
+    return DosInvalidDrive;
+  CurrentDrive = AsciiUpper(letter) - 'A';
+  return DosOk;
+}
+
+uint16_t ChangeDir(std::string_view path) {
+  if (path.size() >= 2 && path[1] == ':' && IsAsciiLetter(path[0])) {
+    if (const uint16_t error = SelectDrive(path[0]); error != DosOk) return error;
+  }
+  uint16_t error = DosOk;
+  const auto parsed = ParseDosPath(path, error);
+  if (!parsed) return error;
+  auto place = WalkToLast(*parsed, error, true);
+  if (!place) return error;
+  error = EnterFolder(*place, parsed->parts.back(), true);
+  if (error != DosOk) return error;
+  Drives[place->drive].current = std::move(place->levels);
+  return DosOk;
+}
+
+uint16_t MakeDir(std::string_view path) {
+  uint16_t error = DosOk;
+  const auto host = ResolveDosPath(path, error);
+  if (!host) return error;
+  if (host->exists) return DosAccessDenied;
+  if (mkdir(host->path.c_str(), 0777) != 0) return DosErrorFromErrno(errno);
+  return DosOk;
+}
+
+uint16_t EraseFile(std::string_view path) {
+  uint16_t error = DosOk;
+  const auto host = ResolveDosPath(path, error);
+  if (!host) return error;
+  if (!host->exists) return DosFileNotFound;
+  struct stat status {};
+  if (stat(host->path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return DosAccessDenied;
+  // DOS refuses to erase a read-only file, whatever its folder allows.
+  if (access(host->path.c_str(), W_OK) != 0) return DosAccessDenied;
+  if (unlink(host->path.c_str()) != 0) return DosErrorFromErrno(errno);
+  return DosOk;
+}
+
+PathParts SplitPath(std::string_view path) {
+  const size_t cut = path.find_last_of("\\/:");
+  const size_t nameStart = cut == std::string_view::npos ? 0 : cut + 1;
+  const std::string_view file = path.substr(nameStart);
+  const size_t dot = file.find('.');
+  return PathParts{std::string(path.substr(0, nameStart)), std::string(file.substr(0, dot)),
+                   dot == std::string_view::npos ? "" : std::string(file.substr(dot))};
+}
+
+std::optional<std::string> DosPathOfHostEntry(std::string_view hostPath) {
+  std::string path(hostPath);
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  const size_t slash = path.rfind('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  // A name that a DOS path could not hold as one plain component: only the whole path,
+  // links resolved, names it.
+  if (name.empty() || name == "." || name == ".." ||
+      name.find_first_of("\\*?:") != std::string::npos) {
+    return DosPathOfHost(path);
+  }
+  const std::string dir =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  const auto dosDir = DosPathOfHost(dir);
+  if (!dosDir) return std::nullopt;
+  const std::string folder = dosDir->ends_with('\\') ? *dosDir : *dosDir + "\\";
+  SearchRec search;
+  constexpr uint8_t AnyEntry = DirectoryAttr | ArchiveAttr | HiddenAttr | SysFileAttr;
+  if (FindFirst(folder + name, AnyEntry, search) != DosOk) return std::nullopt;
+  return folder + search.found.name;
+}

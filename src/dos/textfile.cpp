@@ -1,0 +1,356 @@
+#include "dos/textfile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+#include <vector>
+
+#include "dos/dosfs.h"
+
+namespace {
+
+constexpr size_t BufferBytes = 64 * 1024;
+constexpr int EndOfFile = -1;
+constexpr uint8_t CtrlZ = 26;
+
+enum class Mode { Closed, Reading, Writing };
+
+}  // namespace
+
+struct TextFileState {
+  std::string dosPath;
+  int fd = -1;
+  Mode mode = Mode::Closed;
+  uint16_t error = DosOk;
+  // Reading: bytes [head, tail) are read ahead and not yet taken. Writing: [0, tail) wait.
+  std::vector<char> buffer;
+  size_t head = 0;
+  size_t tail = 0;
+  bool hostEnded = false;
+  // Writing a plain file: the hidden name written to, the name it takes on Close, whether it
+  // replaces an entry there, and whether any byte was lost on the way.
+  std::string temporary;
+  std::string destination;
+  bool replaces = false;
+  bool lost = false;
+};
+
+namespace {
+
+// The first failure is the one that stays pending.
+void Fail(TextFileState& file, uint16_t error) {
+  if (file.error == DosOk) file.error = error;
+}
+
+bool Flush(TextFileState& file) {
+  size_t done = 0;
+  while (done < file.tail) {
+    const ssize_t written = write(file.fd, file.buffer.data() + done, file.tail - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      Fail(file, DosDiskWriteError);
+      file.lost = true;
+      file.tail = 0;
+      return false;
+    }
+    done += static_cast<size_t>(written);
+  }
+  file.tail = 0;
+  return true;
+}
+
+// Puts a written file in place of its destination, or removes it when a byte was lost.
+void Commit(TextFileState& file) {
+  const char* from = file.temporary.c_str();
+  const char* to = file.destination.c_str();
+  bool placed = false;
+  if (!file.lost) {
+    if (file.replaces) {
+      placed = rename(from, to) == 0;
+    } else {
+      // A file that appeared under the name meanwhile is not the program's to overwrite.
+      placed = renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0;
+      if (!placed && (errno == EINVAL || errno == ENOSYS))
+        placed = link(from, to) == 0 && unlink(from) == 0;
+    }
+    if (!placed) Fail(file, DosDiskWriteError);
+  }
+  if (!placed) unlink(from);
+  file.temporary.clear();
+  file.destination.clear();
+}
+
+// Closes the host file, writing what waits first; a failure of either stays pending.
+void Release(TextFileState& file) {
+  if (file.mode == Mode::Writing) Flush(file);
+  if (file.fd >= 0 && close(file.fd) != 0 && file.mode == Mode::Writing) {
+    Fail(file, DosDiskWriteError);
+    file.lost = true;
+  }
+  if (!file.temporary.empty()) Commit(file);
+  file.lost = false;
+  file.fd = -1;
+  file.mode = Mode::Closed;
+  file.buffer = {};
+  file.head = file.tail = 0;
+  file.hostEnded = false;
+}
+
+// Opened without blocking; once it is known to be a plain file or a device, its reads and
+// writes wait as usual.
+void Open(TextFileState& file, int fd, Mode mode) {
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  file.fd = fd;
+  file.mode = mode;
+  file.buffer.resize(BufferBytes);
+}
+
+// An opening begins afresh: whatever the file's earlier use left pending is dropped.
+void Start(TextFileState& file) {
+  if (file.mode != Mode::Closed) Release(file);
+  file.error = DosOk;
+}
+
+// The host path to open, after a fresh start; none (and the error pending) when the name
+// leads nowhere.
+std::optional<HostPath> BeginOpening(TextFileState& file) {
+  Start(file);
+  uint16_t error = DosOk;
+  auto host = ResolveDosPath(file.dosPath, error);
+  if (!host) Fail(file, error);
+  return host;
+}
+
+struct Created {
+  int fd = -1;
+  std::string path;
+};
+
+// A new file beside a destination under a hidden name, so that no search for ordinary files
+// finds it while it is written.
+Created CreateHidden(const std::string& destination, mode_t mode) {
+  static unsigned serial = 0;
+  const std::string folder = destination.substr(0, destination.rfind('/') + 1);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string path =
+        folder + ".quillmark-" + std::to_string(getpid()) + "-" + std::to_string(++serial) + ".tmp";
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != EEXIST) return {fd, std::move(path)};
+  }
+  return {};
+}
+
+bool Readable(TextFileState& file) {
+  if (file.error != DosOk) return false;
+  if (file.mode == Mode::Reading) return true;
+  Fail(file, file.mode == Mode::Writing ? DosNotOpenForInput : DosFileNotOpen);
+  return false;
+}
+
+bool Writable(TextFileState& file) {
+  if (file.error != DosOk) return false;
+  if (file.mode == Mode::Writing) return true;
+  Fail(file, file.mode == Mode::Reading ? DosNotOpenForOutput : DosFileNotOpen);
+  return false;
+}
+
+// The next byte without taking it, or EndOfFile at the end of the host file or at a byte 26.
+int Peek(TextFileState& file) {
+  if (file.head == file.tail) {
+    if (file.hostEnded) return EndOfFile;
+    ssize_t got = 0;
+    do {
+      got = read(file.fd, file.buffer.data(), file.buffer.size());
+    } while (got < 0 && errno == EINTR);
+    if (got <= 0) {
+      if (got < 0) Fail(file, DosDiskReadError);
+      file.hostEnded = true;
+      return EndOfFile;
+    }
+    file.head = 0;
+    file.tail = static_cast<size_t>(got);
+  }
+  const auto byte = static_cast<uint8_t>(file.buffer[file.head]);
+  return byte == CtrlZ ? EndOfFile : byte;
+}
+
+bool IsLineEnd(int byte) {
+  return byte == EndOfFile || byte == '\r' || byte == '\n';
+}
+
+void Put(TextFileState& file, std::string_view text) {
+  while (!text.empty()) {
+    const size_t room = std::min(text.size(), file.buffer.size() - file.tail);
+    std::copy_n(text.data(), room, file.buffer.data() + file.tail);
+    file.tail += room;
+    text.remove_prefix(room);
+    if (file.tail == file.buffer.size() && !Flush(file)) return;
+  }
+}
+
+// Skips the bytes of 32 or less ahead; a byte 26 is the end, never a blank.
+void SkipBlanks(TextFileState& file, bool stopAtLineEnd) {
+  for (int byte = Peek(file); byte != EndOfFile && byte <= ' '; byte = Peek(file)) {
+    if (stopAtLineEnd && IsLineEnd(byte)) return;
+    ++file.head;
+  }
+}
+
+}  // namespace
+
+TextFile::TextFile() : state(std::make_unique<TextFileState>()) {}
+
+// A file dropped without Close still gets what was written to it.
+TextFile::~TextFile() {
+  Release(*state);
+}
+
+void Assign(TextFile& file, std::string_view dosPath) {
+  Start(*file.state);
+  file.state->dosPath = dosPath;
+}
+
+void Reset(TextFile& file) {
+  TextFileState& state = *file.state;
+  const auto host = BeginOpening(state);
+  if (!host) return;
+  if (!host->exists) return Fail(state, DosFileNotFound);
+  // Without blocking, so that a FIFO cannot hang the program; only plain files are read.
+  const int fd = open(host->path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return Fail(state, DosErrorFromErrno(errno));
+  struct stat status {};
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    close(fd);
+    return Fail(state, DosAccessDenied);
+  }
+  Open(state, fd, Mode::Reading);
+}
+
+void Rewrite(TextFile& file) {
+  TextFileState& state = *file.state;
+  const auto host = BeginOpening(state);
+  if (!host) return;
+  const char* path = host->path.c_str();
+  struct stat entry {};
+  const bool exists = host->exists && lstat(path, &entry) == 0;
+  // A device (as DOS writes to NUL or a printer) takes the bytes itself.
+  if (exists && S_ISCHR(entry.st_mode)) {
+    const int fd = open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return Fail(state, DosErrorFromErrno(errno));
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || !S_ISCHR(status.st_mode)) {
+      close(fd);
+      return Fail(state, DosAccessDenied);
+    }
+    return Open(state, fd, Mode::Writing);
+  }
+  // An existing entry is a plain file or a link to one that the user may write; a link is
+  // replaced itself, its target never written.
+  mode_t mode = 0666;
+  if (exists) {
+    struct stat target {};
+    const bool plain =
+        S_ISREG(entry.st_mode) ||
+        (S_ISLNK(entry.st_mode) && stat(path, &target) == 0 && S_ISREG(target.st_mode));
+    if (!plain) return Fail(state, DosAccessDenied);
+    if (access(path, W_OK) != 0) return Fail(state, DosErrorFromErrno(errno));
+    if (S_ISREG(entry.st_mode)) mode = entry.st_mode & 07777;
+  }
+  const auto [fd, temporary] = CreateHidden(host->path, mode);
+  if (fd < 0 && (errno == EACCES || errno == EPERM) && exists && S_ISREG(entry.st_mode)) {
+    // A folder the user may not write still lets a file they may write be written in place.
+    const int inPlace = open(path, O_WRONLY | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (inPlace < 0) return Fail(state, DosErrorFromErrno(errno));
+    return Open(state, inPlace, Mode::Writing);
+  }
+  if (fd < 0) return Fail(state, DosErrorFromErrno(errno));
+  // A plain file replaced keeps its permissions and its owner where the host lets it (else
+  // it is ours, without the set-user and set-group bits).
+  if (exists && S_ISREG(entry.st_mode)) {
+    const bool owned = (entry.st_uid == geteuid() && entry.st_gid == getegid()) ||
+                       fchown(fd, entry.st_uid, entry.st_gid) == 0;
+    fchmod(fd, owned ? mode : mode & 0777);
+  }
+  state.temporary = temporary;
+  state.destination = host->path;
+  state.replaces = exists;
+  Open(state, fd, Mode::Writing);
+}
+
+void Close(TextFile& file) {
+  if (file.state->mode == Mode::Closed) return Fail(*file.state, DosFileNotOpen);
+  Release(*file.state);
+}
+
+uint16_t IOResult(TextFile& file) {
+  const uint16_t error = file.state->error;
+  file.state->error = DosOk;
+  return error;
+}
+
+void Write(TextFile& file, std::string_view text) {
+  if (Writable(*file.state)) Put(*file.state, text);
+}
+
+void WriteLn(TextFile& file) {
+  Write(file, "\r\n");
+}
+
+uint8_t ReadChar(TextFile& file) {
+  TextFileState& state = *file.state;
+  if (!Readable(state)) return CtrlZ;
+  const int byte = Peek(state);
+  if (byte == EndOfFile) return CtrlZ;
+  ++state.head;
+  return static_cast<uint8_t>(byte);
+}
+
+std::string ReadLine(TextFile& file, int maxChars) {
+  TextFileState& state = *file.state;
+  std::string line;
+  if (!Readable(state)) return line;
+  while (static_cast<int>(line.size()) < maxChars) {
+    const int byte = Peek(state);
+    if (IsLineEnd(byte)) break;
+    line += static_cast<char>(byte);
+    ++state.head;
+  }
+  return line;
+}
+
+void ReadLn(TextFile& file) {
+  TextFileState& state = *file.state;
+  if (!Readable(state)) return;
+  for (int byte = Peek(state); byte != EndOfFile; byte = Peek(state)) {
+    ++state.head;
+    if (byte == '\n') return;
+    if (byte == '\r') {
+      if (Peek(state) == '\n') ++state.head;
+      return;
+    }
+  }
+}
+
+bool Eoln(TextFile& file) {
+  return !Readable(*file.state) || IsLineEnd(Peek(*file.state));
+}
+
+bool Eof(TextFile& file) {
+  return !Readable(*file.state) || Peek(*file.state) == EndOfFile;
+}
+
+bool SeekEoln(TextFile& file) {
+  if (!Readable(*file.state)) return true;
+  SkipBlanks(*file.state, true);
+  return IsLineEnd(Peek(*file.state));
+}
+
+bool SeekEof(TextFile& file) {
+  if (!Readable(*file.state)) return true;
+  SkipBlanks(*file.state, false);
+  return Peek(*file.state) == EndOfFile;
+}

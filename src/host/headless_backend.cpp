@@ -1,0 +1,134 @@
+#include "host/headless_backend.h"
+
+#include <cinttypes>
+
+#include "host/png_shot.h"
+#include "host/stop_signals.h"
+#include "machine/keyboard.h"
+#include "machine/mouse.h"
+#include "machine/program_end.h"
+
+namespace {
+
+constexpr uint64_t TimeoutMs = 60000;
+
+}  // namespace
+
+HeadlessBackend::HeadlessBackend(std::vector<ScriptCommand> commands, std::string shotsDir,
+                                 FILE* log)
+    : commands_(std::move(commands)), shotsDir_(std::move(shotsDir)), log_(log) {}
+
+HeadlessBackend::~HeadlessBackend() {
+  CloseDisplay();
+}
+
+bool HeadlessBackend::OpenDisplay() {
+  CatchStopSignals();
+  return true;
+}
+
+void HeadlessBackend::CloseDisplay() {
+  if (log_ != nullptr) {
+    std::fclose(log_);
+    log_ = nullptr;
+  }
+}
+
+bool HeadlessBackend::ApplyNext() {
+  const ScriptCommand& command = commands_[next_];
+  switch (command.kind) {
+    case ScriptCommand::Kind::Key:
+      if (!PushKeystroke(command.key)) return false;
+      break;
+    case ScriptCommand::Kind::Shot:
+      if (KeystrokesWaiting() > 0) return false;
+      if (!WriteShot(shotsDir_ + "/" + command.name + ".png")) {
+        std::fprintf(stderr, "quillmark: cannot write the shot %s/%s.png\n", shotsDir_.c_str(),
+                     command.name.c_str());
+      }
+      break;
+    case ScriptCommand::Kind::Mouse:
+      SetPointerPosition(command.x, command.y);
+      break;
+    case ScriptCommand::Kind::Buttons:
+      SetPointerButtons(command.buttons);
+      break;
+    case ScriptCommand::Kind::Wait:
+      dueMs_ = nowMs_ + command.waitMs;
+      break;
+  }
+  ++next_;
+  return true;
+}
+
+void HeadlessBackend::ApplyDue() {
+  while (next_ < commands_.size() && dueMs_ <= nowMs_) {
+    if (!ApplyNext()) {
+      if (!waiting_) {
+        waiting_ = true;
+        waitingMs_ = nowMs_;
+      }
+      return;
+    }
+    waiting_ = false;
+  }
+  if (next_ == commands_.size() && !waiting_) {
+    waiting_ = true;
+    waitingMs_ = nowMs_;
+  }
+}
+
+void HeadlessBackend::CheckForEnd() {
+  if (StopRequested()) EndProgram(0);
+  if (waiting_ && nowMs_ - waitingMs_ >= TimeoutMs) {
+    if (next_ == commands_.size()) {
+      std::fprintf(stderr,
+                   "quillmark: the script ended and the program was still running 60 s later\n");
+    } else {
+      std::fprintf(stderr,
+                   "quillmark: script line %d waited 60 s for the program to read its keys\n",
+                   commands_[next_].line);
+    }
+    EndProgram(124);
+  }
+}
+
+void HeadlessBackend::TakeInput(InputCheck check) {
+  ApplyDue();
+  CheckForEnd();
+  if (check != InputCheck::KeyRead) {
+    ++nowMs_;
+    CheckForEnd();
+  }
+}
+
+void HeadlessBackend::WaitForKeystroke() {
+  while (KeystrokesWaiting() == 0) {
+    ApplyDue();
+    if (KeystrokesWaiting() > 0) break;
+    const uint64_t untilMs = waiting_ ? waitingMs_ + TimeoutMs : dueMs_;
+    nowMs_ = std::max(untilMs, nowMs_);
+    CheckForEnd();
+  }
+}
+
+void HeadlessBackend::Delay(uint32_t delayMs) {
+  const uint64_t endMs = nowMs_ + delayMs;
+  // Commands due within the delay apply at their due times; those due at its very end
+  // wait for the next check, after the program has gone on.
+  while (true) {
+    ApplyDue();
+    if (waiting_ || next_ == commands_.size() || dueMs_ >= endMs) break;
+    nowMs_ = std::max(nowMs_, dueMs_);
+  }
+  nowMs_ = endMs;
+  CheckForEnd();
+}
+
+void HeadlessBackend::Tone(uint16_t toneHz) {
+  if (log_ != nullptr) std::fprintf(log_, "%" PRIu64 " tone %u\n", nowMs_, toneHz);
+}
+
+void HeadlessBackend::Quiet() {
+  if (log_ != nullptr) std::fprintf(log_, "%" PRIu64 " quiet\n", nowMs_);
+}

@@ -1,0 +1,101 @@
+#include "host/runner.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "dos/dosfs.h"
+#include "dos/printer.h"
+#include "host/headless_backend.h"
+#include "host/host_input.h"
+#include "host/script.h"
+#include "machine/heap.h"
+#include "quillmark_version.h"
+
+namespace {
+
+// A script is a few thousand lines; this bound stops a device or an endless pipe.
+constexpr size_t ScriptLimitBytes = 64 * 1024 * 1024;
+
+int Refuse(const std::string& why) {
+  std::fprintf(stderr, "quillmark: %s\n", why.c_str());
+  return 2;
+}
+
+// The drives, the DOS layer's start, the heap, the printer and the clock; -1 when all is set.
+int SetUpMachine(const HostOptions& options) {
+  ResetDosFs();
+  for (const auto& [letter, dir] : options.drives) {
+    if (!MapDrive(letter, dir)) {
+      return Refuse(std::string("--drive ") + letter + "=" + dir + ": not a folder");
+    }
+  }
+  StartDosFs();
+  SetHeapSize(options.heapBytes);
+  SetPrinterTarget(options.printer);
+  if (options.clock) SetClock(*options.clock);
+  return -1;
+}
+
+// The script, the shots folder and the log, read and opened before the program starts.
+int InstallHeadlessBackend(const HostOptions& options) {
+  std::vector<ScriptCommand> commands;
+  if (options.script) {
+    std::string why;
+    const auto text = ReadHostInput(*options.script, ScriptLimitBytes, why);
+    if (!text) return Refuse("the script " + *options.script + " " + why);
+    ScriptParse parse = ParseScript(*text);
+    if (!parse.error.empty()) return Refuse(*options.script + ": " + parse.error);
+    commands = std::move(parse.commands);
+  }
+  struct stat shots {};
+  if (stat(options.shots.c_str(), &shots) != 0 || !S_ISDIR(shots.st_mode)) {
+    return Refuse("--shots " + options.shots + ": not a folder");
+  }
+  FILE* log = nullptr;
+  if (options.log) {
+    log = std::fopen(options.log->c_str(), "w");
+    if (log == nullptr) return Refuse("cannot write the log " + *options.log);
+    std::setvbuf(log, nullptr, _IOLBF, 0);
+  }
+  InstallBackend(std::make_unique<HeadlessBackend>(std::move(commands), options.shots, log));
+  return -1;
+}
+
+int ChooseBackend(const HostOptions& options, WindowMaker makeWindow) {
+  if (options.headless) return InstallHeadlessBackend(options);
+  if (makeWindow == nullptr) return Refuse("this program has no window: use --headless");
+  InstallBackend(makeWindow(options.window));
+  return -1;
+}
+
+}  // namespace
+
+int StartHost(int argc, char** argv, std::string_view usage, WindowMaker makeWindow) {
+  const OptionsRead read = ReadHostOptions(argc, argv);
+  switch (read.outcome) {
+    case OptionsRead::Outcome::Help:
+      std::fwrite(usage.data(), 1, usage.size(), stdout);
+      return 0;
+    case OptionsRead::Outcome::Version:
+      std::printf("quillmark %s\n", QuillmarkVersion);
+      return 0;
+    case OptionsRead::Outcome::Refused:
+      return Refuse(read.refusal);
+    case OptionsRead::Outcome::Run:
+      break;
+  }
+  if (const int code = SetUpMachine(read.options); code >= 0) return code;
+  return ChooseBackend(read.options, makeWindow);
+}
+
+int StartShellHost(const char* clockText) {
+  if (clockText != nullptr && !SetClock(clockText)) return Refuse(ClockRefusal(clockText));
+  ResetDosFs();
+  StartDosFs();
+  InstallBackend(std::make_unique<HeadlessBackend>(std::vector<ScriptCommand>{}, ".", nullptr));
+  return -1;
+}

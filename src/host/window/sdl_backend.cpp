@@ -1,0 +1,525 @@
+#include "host/window/sdl_backend.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <string_view>
+#include <vector>
+
+#include "host/stop_signals.h"
+#include "host/window/sdl_keys.h"
+#include "machine/graphics.h"
+#include "machine/keyboard.h"
+#include "machine/mouse.h"
+#include "machine/palette.h"
+#include "machine/program_end.h"
+
+namespace {
+
+// A wait for input ends as soon as some arrives; its length bounds only how late a stop
+// signal is noticed, and how often an idle program wakes.
+constexpr uint32_t IdleWaitMs = 100;
+constexpr int AudioRate = 44100;
+
+// The pointer arrow: 'X' black outline, '.' white inside; the hot spot is the top-left.
+constexpr std::array<std::string_view, 16> ArrowShape{{
+    "X",
+    "XX",
+    "X.X",
+    "X..X",
+    "X...X",
+    "X....X",
+    "X.....X",
+    "X......X",
+    "X.......X",
+    "X........X",
+    "X.....XXXX",
+    "X..X..X",
+    "X.X X..X",
+    "XX  X..X",
+    "X    X..X",
+    "      XX",
+}};
+
+// Set once the X connection has failed: nothing may talk to the display after that.
+bool DisplayLost = false;
+
+int EndOnLostDisplay(Display* display) {
+  DisplayLost = true;
+  std::fprintf(stderr, "quillmark: the display %s went away\n", DisplayString(display));
+  EndProgram(1);
+}
+
+uint32_t ToArgb(const Rgb& c) {
+  return 0xFF000000u | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
+}
+
+int FloorDiv(int a, int b) {
+  return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+// The picture's place in an output of the size: the largest whole-number scale that fits,
+// or in proportion when not even 1 does, centred.
+SDL_Rect PictureRect(int outputW, int outputH) {
+  const int scale = std::min(outputW / ScreenWidth, outputH / ScreenHeight);
+  int w = ScreenWidth * scale;
+  int h = ScreenHeight * scale;
+  if (scale == 0) {
+    w = std::max(1, std::min(outputW, outputH * ScreenWidth / ScreenHeight));
+    h = std::max(1, std::min(outputH, outputW * ScreenHeight / ScreenWidth));
+  }
+  return SDL_Rect{(outputW - w) / 2, (outputH - h) / 2, w, h};
+}
+
+// The audio layers below SDL complain on standard error when there is no sound card; the
+// program stays silent instead.
+class StderrMuted {
+ public:
+  StderrMuted() : saved_(dup(STDERR_FILENO)) {
+    std::fflush(stderr);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null >= 0) {
+      dup2(null, STDERR_FILENO);
+      close(null);
+    }
+  }
+  ~StderrMuted() {
+    if (saved_ < 0) return;
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  }
+  StderrMuted(const StderrMuted&) = delete;
+  StderrMuted& operator=(const StderrMuted&) = delete;
+
+ private:
+  int saved_;
+};
+
+// Where the pointer is and which buttons are down, as the window reported them.
+struct PointerState {
+  int x = 0;
+  int y = 0;
+  uint16_t buttons = 0;
+  bool moveOnly = false;  // the buttons stayed as the state before left them
+};
+
+class SdlBackend : public Backend {
+ public:
+  explicit SdlBackend(const WindowOptions& options) : options_(options) {}
+  ~SdlBackend() override { CloseDisplay(); }
+
+  bool OpenDisplay() override;
+  void CloseDisplay() override;
+  void TakeInput(InputCheck check) override;
+  void WaitForKeystroke() override;
+  void Delay(uint32_t delayMs) override;
+  uint64_t NowMs() override { return SDL_GetTicks64() - startMs_; }
+  void Tone(uint16_t toneHz) override;
+  void Quiet() override;
+
+ private:
+  void HandleEvent(const SDL_Event& event);
+  void HandleKeyDown(const SDL_KeyboardEvent& key);
+  void HandleText(const char* text);
+  void HandlePointer(int windowX, int windowY, uint16_t buttons);
+  // Takes in every event waiting, or waits up to waitMs for the first; true if any came.
+  bool Pump(uint32_t waitMs);
+  // Hands the mouse driver the pointer states in order, up to the next change of buttons
+  // that no pointer query has seen yet; true if it handed over any.
+  bool ApplyPointer(bool query);
+  SDL_Rect OutputPicture() const;
+  void PresentIfChanged();
+  bool HasWindowManager() const;
+  void SetFullscreen(bool on);
+  void OpenAudio();
+  static void FillAudio(void* self, Uint8* stream, int length);
+
+  WindowOptions options_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  bool fullscreen_ = false;
+  SDL_Rect windowed_{};  // the window's place before a fullscreen of its own
+  bool audioTried_ = false;
+  SDL_AudioDeviceID audio_ = 0;
+  std::atomic<uint16_t> toneHz_{0};
+  uint32_t phase_ = 0;
+  std::vector<uint32_t> argb_ = std::vector<uint32_t>(size_t{ScreenWidth} * ScreenHeight);
+  uint64_t startMs_ = 0;
+  uint32_t shownGeneration_ = 0;
+  bool shownAny_ = false;
+  bool shownPointer_ = false;
+  int shownX_ = -1;
+  int shownY_ = -1;
+  bool lastWasPoll_ = false;
+  bool lastHadNews_ = false;
+  bool dropText_ = false;             // the text event after an Alt or Ctrl key
+  uint16_t windowButtons_ = 0;        // after every event taken in
+  std::deque<PointerState> pending_;  // not yet handed to the mouse driver
+  uint16_t appliedButtons_ = 0;
+  bool changeUnseen_ = false;
+  bool overPicture_ = false;  // the host's pointer
+};
+
+bool SdlBackend::OpenDisplay() {
+  SDL_LogSetOutputFunction([](void*, int, SDL_LogPriority, const char*) {}, nullptr);
+  // The stop signals are the program's own, caught alike in every backend.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "quillmark: the graphics cannot start: %s\n", SDL_GetError());
+    return false;
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  const bool invisible = driver != nullptr && (std::strcmp(driver, "dummy") == 0 ||
+                                               std::strcmp(driver, "offscreen") == 0);
+  if (invisible && (asked == nullptr || std::strcmp(asked, driver) != 0)) {
+    std::fprintf(stderr,
+                 "quillmark: the graphics cannot start: no display (only SDL's %s driver)\n",
+                 driver);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  if (driver != nullptr && std::strcmp(driver, "x11") == 0) XSetIOErrorHandler(&EndOnLostDisplay);
+  int scale = options_.scale;
+  if (scale <= 0) {
+    SDL_Rect usable{0, 0, ScreenWidth, ScreenHeight};
+    SDL_GetDisplayUsableBounds(0, &usable);
+    scale = std::max(1, std::min((usable.w - 40) / ScreenWidth, (usable.h - 80) / ScreenHeight));
+  }
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  window_ = SDL_CreateWindow("qUiLLmArK", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             ScreenWidth * scale, ScreenHeight * scale,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+  if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (renderer_ != nullptr) {
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 ScreenWidth, ScreenHeight);
+  }
+  if (texture_ == nullptr) {
+    std::fprintf(stderr, "quillmark: the graphics cannot start: %s\n", SDL_GetError());
+    CloseDisplay();
+    return false;
+  }
+  CatchStopSignals();
+  if (options_.fullscreen) SetFullscreen(true);
+  SDL_ShowWindow(window_);
+  SDL_StartTextInput();
+  startMs_ = SDL_GetTicks64();
+  return true;
+}
+
+bool SdlBackend::HasWindowManager() const {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+  Display* display = info.info.x11.display;
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return false;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  const int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
+                                        XA_WINDOW, &type, &format, &count, &after, &data);
+  const bool found = status == Success && data != nullptr && count == 1;
+  if (data != nullptr) XFree(data);
+  return found;
+}
+
+void SdlBackend::SetFullscreen(bool on) {
+  if (on == fullscreen_) return;
+  fullscreen_ = on;
+  shownAny_ = false;
+  if (HasWindowManager()) {
+    SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    return;
+  }
+  // With no window manager to honour SDL's request, the window itself covers the display.
+  if (on) {
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+    SDL_Rect bounds{0, 0, ScreenWidth, ScreenHeight};
+    SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds);
+    SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+    SDL_SetWindowSize(window_, bounds.w, bounds.h);
+  } else {
+    SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+    SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+  }
+}
+
+void SdlBackend::OpenAudio() {
+  audioTried_ = true;
+  const StderrMuted muted;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+  SDL_AudioSpec want{};
+  want.freq = AudioRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = 512;
+  want.callback = &SdlBackend::FillAudio;
+  want.userdata = this;
+  audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+}
+
+// The device runs only while a tone sounds, so that a silent program wakes no audio thread.
+void SdlBackend::Tone(uint16_t toneHz) {
+  if (!audioTried_) OpenAudio();
+  toneHz_.store(toneHz);
+  if (audio_ != 0) SDL_PauseAudioDevice(audio_, 0);
+}
+
+void SdlBackend::Quiet() {
+  toneHz_.store(0);
+  if (audio_ != 0) SDL_PauseAudioDevice(audio_, 1);
+}
+
+void SdlBackend::FillAudio(void* self, Uint8* stream, int length) {
+  auto* backend = static_cast<SdlBackend*>(self);
+  auto* samples = reinterpret_cast<int16_t*>(stream);
+  const int count = length / 2;
+  const uint32_t toneHz = backend->toneHz_.load();
+  for (int i = 0; i < count; ++i) {
+    if (toneHz == 0) {
+      samples[i] = 0;
+      continue;
+    }
+    // The phase counts half periods in units of the sample rate.
+    backend->phase_ = (backend->phase_ + 2 * toneHz) % (2 * AudioRate);
+    samples[i] = backend->phase_ < AudioRate ? 6000 : -6000;
+  }
+}
+
+void SdlBackend::CloseDisplay() {
+  // The audio subsystem is left to the end of the process: closing it joins threads that
+  // sleep in long steps, which would hold the program's end back. Pausing the device is
+  // enough to stop the callback.
+  if (audio_ != 0) SDL_PauseAudioDevice(audio_, 1);
+  if (!DisplayLost) {
+    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    if (window_ != nullptr) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+}
+
+void SdlBackend::HandleKeyDown(const SDL_KeyboardEvent& key) {
+  const SdlKeyPress press = MapSdlKey(key.keysym.sym, key.keysym.mod);
+  dropText_ = press.dropsText;
+  if (press.togglesFullscreen) {
+    if (key.repeat == 0) SetFullscreen(!fullscreen_);
+    return;
+  }
+  if (press.keystroke) PushKeystroke(*press.keystroke);
+}
+
+void SdlBackend::HandleText(const char* text) {
+  if (dropText_) {
+    dropText_ = false;
+    return;
+  }
+  // Printable characters of the ASCII range; others have no code page 437 key here.
+  for (const char* c = text; *c != '\0'; ++c) {
+    const auto byte = static_cast<unsigned char>(*c);
+    if (byte >= 32 && byte < 127) PushKeystroke(Keystroke{byte, 0});
+  }
+}
+
+SDL_Rect SdlBackend::OutputPicture() const {
+  int w = ScreenWidth;
+  int h = ScreenHeight;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  return PictureRect(w, h);
+}
+
+void SdlBackend::HandlePointer(int windowX, int windowY, uint16_t buttons) {
+  int windowW = 1;
+  int windowH = 1;
+  SDL_GetWindowSize(window_, &windowW, &windowH);
+  int outputW = windowW;
+  int outputH = windowH;
+  SDL_GetRendererOutputSize(renderer_, &outputW, &outputH);
+  const SDL_Rect picture = PictureRect(outputW, outputH);
+  // Window coordinates in output pixels (they differ on a display that scales windows).
+  const int outputX = windowX * outputW / std::max(1, windowW);
+  const int outputY = windowY * outputH / std::max(1, windowH);
+  const uint16_t before = pending_.empty() ? appliedButtons_ : pending_.back().buttons;
+  const PointerState state{FloorDiv((outputX - picture.x) * ScreenWidth, picture.w),
+                           FloorDiv((outputY - picture.y) * ScreenHeight, picture.h), buttons,
+                           buttons == before};
+  const bool over = outputX >= picture.x && outputX < picture.x + picture.w &&
+                    outputY >= picture.y && outputY < picture.y + picture.h;
+  if (over != overPicture_) {
+    overPicture_ = over;
+    // Beside the picture the host's own pointer shows where the mouse is.
+    SDL_ShowCursor(over ? SDL_DISABLE : SDL_ENABLE);
+  }
+  // Moves between two changes of buttons matter only where they end; a change keeps its place.
+  if (state.moveOnly && !pending_.empty() && pending_.back().moveOnly) {
+    pending_.back() = state;
+  } else {
+    pending_.push_back(state);
+  }
+}
+
+bool SdlBackend::ApplyPointer(bool query) {
+  bool applied = false;
+  while (!pending_.empty() && !changeUnseen_) {
+    applied = true;
+    const PointerState next = pending_.front();
+    pending_.pop_front();
+    changeUnseen_ = next.buttons != appliedButtons_;
+    appliedButtons_ = next.buttons;
+    SetPointerPosition(next.x, next.y);
+    SetPointerButtons(next.buttons);
+  }
+  if (query) changeUnseen_ = false;
+  return applied;
+}
+
+uint16_t ButtonBit(uint8_t button) {
+  if (button == SDL_BUTTON_LEFT) return 1;
+  if (button == SDL_BUTTON_RIGHT) return 2;
+  return 0;
+}
+
+void SdlBackend::HandleEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      EndProgram(0);
+    case SDL_KEYDOWN:
+      HandleKeyDown(event.key);
+      break;
+    case SDL_TEXTINPUT:
+      HandleText(event.text.text);
+      break;
+    case SDL_MOUSEMOTION:
+      HandlePointer(event.motion.x, event.motion.y, windowButtons_);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      windowButtons_ |= ButtonBit(event.button.button);
+      HandlePointer(event.button.x, event.button.y, windowButtons_);
+      break;
+    case SDL_MOUSEBUTTONUP:
+      windowButtons_ &= static_cast<uint16_t>(~ButtonBit(event.button.button));
+      HandlePointer(event.button.x, event.button.y, windowButtons_);
+      break;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_LEAVE) overPicture_ = false;
+      shownAny_ = false;
+      break;
+    default:
+      break;
+  }
+}
+
+bool SdlBackend::Pump(uint32_t waitMs) {
+  bool any = false;
+  SDL_Event event;
+  if (StopRequested()) EndProgram(0);
+  if (waitMs > 0) {
+    any = SDL_WaitEventTimeout(&event, static_cast<int>(waitMs)) != 0;
+    if (any) HandleEvent(event);
+  }
+  while (SDL_PollEvent(&event) != 0) {
+    HandleEvent(event);
+    any = true;
+  }
+  if (StopRequested()) EndProgram(0);
+  return any;
+}
+
+void SdlBackend::PresentIfChanged() {
+  if (renderer_ == nullptr) return;
+  const bool pointer = PointerVisible() && overPicture_;
+  const int x = PointerX();
+  const int y = PointerY();
+  if (shownAny_ && FramebufferGeneration() == shownGeneration_ && pointer == shownPointer_ &&
+      (!pointer || (x == shownX_ && y == shownY_))) {
+    return;
+  }
+  const uint8_t* pixels = FramebufferPixels();
+  for (size_t i = 0; i < argb_.size(); ++i) argb_[i] = ToArgb(VgaPalette[pixels[i] & 15]);
+  if (pointer) {
+    for (size_t row = 0; row < ArrowShape.size(); ++row) {
+      for (size_t col = 0; col < ArrowShape[row].size(); ++col) {
+        const char c = ArrowShape[row][col];
+        const int px = x + static_cast<int>(col);
+        const int py = y + static_cast<int>(row);
+        if (c == ' ' || px >= ScreenWidth || py >= ScreenHeight) continue;
+        argb_[static_cast<size_t>(py) * ScreenWidth + px] = ToArgb(VgaPalette[c == 'X' ? 0 : 15]);
+      }
+    }
+  }
+  const SDL_Rect picture = OutputPicture();
+  SDL_UpdateTexture(texture_, nullptr, argb_.data(), ScreenWidth * 4);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
+  SDL_RenderPresent(renderer_);
+  shownAny_ = true;
+  shownGeneration_ = FramebufferGeneration();
+  shownPointer_ = pointer;
+  shownX_ = x;
+  shownY_ = y;
+}
+
+void SdlBackend::TakeInput(InputCheck check) {
+  PresentIfChanged();
+  const bool query = check == InputCheck::PointerQuery;
+  // A check waits only when nothing is there for it: a key check with a keystroke in the
+  // buffer, or a pointer query with a change of buttons to see, goes on at once. A change
+  // waiting for a query is no news to a key check, nor a keystroke to a query.
+  const bool pointerNews =
+      query ? changeUnseen_ || !pending_.empty() : !pending_.empty() && !changeUnseen_;
+  const bool keyNews = !query && KeystrokesWaiting() > 0;
+  bool news = Pump(0) || pointerNews || keyNews;
+  // Right after a check that found news the program is busy with it, not idle.
+  if (!news && lastWasPoll_ && !lastHadNews_ && check != InputCheck::KeyRead) {
+    news = Pump(IdleWaitMs);
+  }
+  lastHadNews_ = ApplyPointer(query) || news;
+  PresentIfChanged();
+  lastWasPoll_ = true;
+}
+
+void SdlBackend::WaitForKeystroke() {
+  while (KeystrokesWaiting() == 0) {
+    PresentIfChanged();
+    Pump(IdleWaitMs);
+    ApplyPointer(false);
+  }
+  lastWasPoll_ = false;
+}
+
+void SdlBackend::Delay(uint32_t delayMs) {
+  PresentIfChanged();
+  const uint64_t endMs = NowMs() + delayMs;
+  for (uint64_t now = NowMs(); now < endMs; now = NowMs()) {
+    Pump(static_cast<uint32_t>(std::min<uint64_t>(endMs - now, IdleWaitMs)));
+    ApplyPointer(false);
+    PresentIfChanged();
+  }
+  lastWasPoll_ = false;
+}
+
+}  // namespace
+
+std::unique_ptr<Backend> MakeSdlBackend(const WindowOptions& options) {
+  return std::make_unique<SdlBackend>(options);
+}

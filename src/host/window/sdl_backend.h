@@ -1,0 +1,27 @@
+// The window backend: the framebuffer in a real window through SDL2, the keyboard and mouse
+// mapped to BIOS keystrokes and the mouse driver's words, and the speaker as a square wave.
+//
+// The picture is shown whole, scaled by the largest whole number that fits the window (kept
+// in proportion where not even 1 fits) and centred on black; pointer positions are mapped
+// back onto it. Alt+Enter toggles fullscreen, also on an X server without a window manager.
+// The pointer is drawn only while the host's pointer is over the picture.
+//
+// Every button transition reaches the mouse driver in order, and each one is seen by at
+// least one pointer query before the next applies, however fast the click.
+//
+// A poll that finds nothing new right after another poll waits for input (it returns as
+// soon as some arrives), so a loop that polls with no pause does not burn a core; a frame
+// is presented only when the picture or the pointer changed.
+//
+// The audio device is opened at the first tone; without one the program stays silent and
+// writes nothing to standard error. A display that goes away ends the program with exit
+// code 1 and one line on standard error naming it; the stop signals and closing the window
+// end it with 0.
+#pragma once
+
+#include <memory>
+
+#include "host/host_options.h"
+#include "machine/backend.h"
+
+std::unique_ptr<Backend> MakeSdlBackend(const WindowOptions& options);
