@@ -1,0 +1,52 @@
+#!/bin/sh
+# The layers of src/ lean one way: a file includes headers of its own folder and of the
+# folders below it, and only app includes host. Only host names SDL, X11 or libpng, in
+# sources and in CMake files alike. Prints each file that breaks the rule and fails.
+#
+#   app -> browser -> reports -> toolkit -> dos -> machine
+#   app -> host -> dos, machine
+#
+# usage: layer_check.sh SRC
+set -u
+src=${1:?usage: layer_check.sh SRC}
+cd "$src" || exit 2
+
+# The folders each folder may include from, itself among them.
+allowed() {
+  case "$1" in
+    machine) echo "machine" ;;
+    dos) echo "dos machine" ;;
+    host) echo "host dos machine" ;;
+    toolkit) echo "toolkit dos machine" ;;
+    reports) echo "reports toolkit dos machine" ;;
+    browser) echo "browser reports toolkit dos machine" ;;
+    app) echo "app browser reports toolkit dos machine host" ;;
+    *) echo "" ;;
+  esac
+}
+
+broken=0
+for file in $(find . -name '*.h' -o -name '*.cpp' | sed 's#^\./##' | sort); do
+  layer=${file%%/*}
+  if [ -z "$(allowed "$layer")" ]; then
+    echo "$file: in no layer (machine, dos, host, toolkit, reports, browser, app)"
+    broken=1
+    continue
+  fi
+  for used in $(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([a-z_]*\)\/.*/\1/p' "$file" | sort -u); do
+    case " $(allowed "$layer") " in
+      *" $used "*) ;;
+      *) echo "$file: $layer includes $used, which it may not"; broken=1 ;;
+    esac
+  done
+done
+
+# SDL, X11 and libpng belong to the host alone.
+window=$(grep -rlE '#[[:space:]]*include[[:space:]]*[<"](SDL|X11/|png\.h)|SDL2|X11|PNG::|libpng' \
+  --include='*.h' --include='*.cpp' --include='CMakeLists.txt' . | sed 's#^\./##' |
+  grep -v '^host/' | sort)
+for file in $window; do
+  echo "$file: names SDL, X11 or libpng outside host"
+  broken=1
+done
+exit $broken

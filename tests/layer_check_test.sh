@@ -1,0 +1,35 @@
+#!/bin/sh
+# The layer check itself: it passes the tree as it is and fails on each kind of planted
+# fault, in a copy of the tree.
+#
+# usage: layer_check_test.sh CHECK SRC
+set -u
+check=${1:?usage: layer_check_test.sh CHECK SRC}
+src=${2:?usage: layer_check_test.sh CHECK SRC}
+work=$(mktemp -d) || exit 2
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+planted() {
+  what=$1 file=$2 line=$3
+  rm -rf "$work/src" && cp -R "$src" "$work/src" || exit 2
+  mkdir -p "$(dirname "$work/src/$file")"
+  printf '%s\n' "$line" >>"$work/src/$file"
+  if out=$(sh "$check" "$work/src"); then
+    echo "not refused: $what"
+    failures=1
+  elif ! printf '%s\n' "$out" | grep -q "^$file:"; then
+    echo "refused without naming $file: $what"
+    failures=1
+  fi
+}
+
+sh "$check" "$src" || { echo "the tree itself does not pass"; failures=1; }
+planted "machine includes app" machine/heap.cpp '#include "app/main_screen.h"'
+planted "dos includes toolkit" dos/dosfs.cpp '#include "toolkit/kit.h"'
+planted "reports includes host" reports/count.cpp '#include "host/runner.h"'
+planted "host includes reports" host/runner.cpp '#include "reports/count.h"'
+planted "SDL below host" toolkit/kit.cpp '#include <SDL.h>'
+planted "libpng in a CMake file below host" dos/CMakeLists.txt 'target_link_libraries(qm_dos PNG::PNG)'
+planted "a folder of no layer" extra/thing.h '#include "machine/heap.h"'
+exit $failures
