@@ -19,8 +19,8 @@
 #include "headless_host.h"
 #include "reports/nonblank_count.h"
 #include "reports/report_file.h"
+#include "reports/report_state.h"
 #include "temp_folder.h"
-#include "toolkit/program_state.h"
 
 namespace {
 
@@ -196,17 +196,15 @@ TEST_F(OnDriveT, SplitsTheNameIntoLocationBaseNameAndExtension) {
       {"C:/LETTER.DOC", "C:", "LETTER", ".DOC"},
   };
   for (const SplitCase& c : cases) {
-    SplitFileName(c.name);
-    EXPECT_EQ(FileDir.View(), c.dir) << c.name;
-    EXPECT_EQ(FileBaseName.View(), c.baseName) << c.name;
-    EXPECT_EQ(FileExt.View(), c.ext) << c.name;
+    const FileNameParts parts = SplitFileName(c.name);
+    EXPECT_EQ(parts.FileDir.View(), c.dir) << c.name;
+    EXPECT_EQ(parts.FileBaseName.View(), c.baseName) << c.name;
+    EXPECT_EQ(parts.FileExt.View(), c.ext) << c.name;
   }
   // A deep location is kept whole, so the stored report names its file.
-  SplitFileName(longDir + "\\X.TXT");
-  EXPECT_EQ(FileDir.View(), longDir);
+  EXPECT_EQ(SplitFileName(longDir + "\\X.TXT").FileDir.View(), longDir);
   ASSERT_EQ(ChangeDir("T:\\"), DosOk);
-  SplitFileName("README");
-  EXPECT_EQ(FileDir.View(), "T:") << "the root of the current drive";
+  EXPECT_EQ(SplitFileName("README").FileDir.View(), "T:") << "the root of the current drive";
 }
 
 }  // namespace

@@ -12,8 +12,8 @@
 
 #include "golden_report.h"
 #include "headless_host.h"
+#include "reports/report_state.h"
 #include "temp_folder.h"
-#include "toolkit/program_state.h"
 
 namespace {
 

@@ -9,7 +9,6 @@
 #include "toolkit/bounded_string.h"
 #include "toolkit/edit_line.h"
 #include "toolkit/kit.h"
-#include "toolkit/program_state.h"
 
 namespace {
 

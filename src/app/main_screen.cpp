@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "app/app_state.h"
 #include "app/change_path.h"
 #include "app/popup_menu.h"
 #include "app/splash.h"
@@ -16,11 +17,11 @@
 #include "machine/program_end.h"
 #include "reports/count.h"
 #include "reports/file_check.h"
+#include "reports/report_state.h"
 #include "reports/viewer.h"
 #include "toolkit/kit.h"
 #include "toolkit/menu_bar.h"
 #include "toolkit/pointer.h"
-#include "toolkit/program_state.h"
 
 namespace {
 
@@ -54,11 +55,6 @@ constexpr std::array<MenuButton, 5> MenuButtons{{
     {MenuQuitButton, 248, 300, QuitCommand},
 }};
 
-void CreateReportFolder() {
-  SearchRec search;
-  if (FindFirst("REPORT", DirectoryAttr, search) != DosOk) MakeDir("REPORT");
-}
-
 void DrawStatusText(int x, int y) {
   OutTextXY(x, y, "<F1> About ");
   OutTextXY(x + 120, y, "<F2> Change Path ");
@@ -81,9 +77,7 @@ void DrawMainScreen() {
   DrawPathField(570);
   // The whole start-up path, not the path field's cut copy: reports and the listing file
   // are found through it.
-  HomeDir = GetCurrentDir();
-  ReportDir = HomeDir;
-  ReportDir += "\\REPORT\\";
+  SetHomeDir(GetCurrentDir());
   BevelFrame(6, 59, 629, 384, 0);
   SetColor(0);
   DrawStatusText(52, 453);

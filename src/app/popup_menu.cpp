@@ -3,12 +3,12 @@
 #include <array>
 #include <string_view>
 
+#include "app/app_state.h"
 #include "machine/clock.h"
 #include "machine/graphics.h"
 #include "machine/mouse.h"
 #include "toolkit/kit.h"
 #include "toolkit/pointer.h"
-#include "toolkit/program_state.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "host/runner.h"
 #include "reports/count.h"
 #include "reports/nonblank_count.h"
-#include "toolkit/program_state.h"
+#include "reports/report_state.h"
 
 const std::string_view ShellCountHelp =
     "usage: quillmark count [--report] [--json] [--clock YYYY-MM-DDTHH:MM] [FILE...]\n"
@@ -89,11 +89,8 @@ std::optional<Counted> CountStandardInput() {
 // The REPORT folder of the current directory, made when it is missing, as at the screen's
 // start-up.
 void UseReportFolderHere() {
-  HomeDir = GetCurrentDir();
-  ReportDir = HomeDir;
-  ReportDir += "\\REPORT\\";
-  SearchRec search;
-  if (FindFirst("REPORT", DirectoryAttr, search) != DosOk) MakeDir("REPORT");
+  SetHomeDir(GetCurrentDir());
+  CreateReportFolder();
 }
 
 void PrintCountColumns(const std::vector<Counted>& rows, bool withTotal) {

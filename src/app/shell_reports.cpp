@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "app/shell_output.h"
-#include "app/stored_report.h"
 #include "dos/dosfs.h"
 #include "host/host_input.h"
 #include "host/runner.h"
+#include "reports/report_state.h"
+#include "reports/stored_report.h"
 
 const std::string_view ShellReportHelp =
     "usage: quillmark report [--json] FILE.REP...\n"
@@ -105,8 +106,7 @@ int ShellReports(int argc, char** argv) {
   if (!dosDir || FindFirst(*dosDir + "\\*.*", DirectoryAttr, search) == DosPathNotFound) {
     return Refuse("reports", dir + ": not a folder");
   }
-  // Doubled separators count as one: a drive's root "C:\" needs no care.
-  const std::string reportDir = *dosDir + "\\REPORT\\";
+  const std::string reportDir = ReportDirOf(*dosDir);
   std::vector<ListedReport> listed;
   bool all = true;
   for (uint16_t status = FindFirst(reportDir + "*.REP", ArchiveAttr, search); status == DosOk;

@@ -9,7 +9,6 @@
 #include "machine/keyboard.h"
 #include "toolkit/kit.h"
 #include "toolkit/pointer.h"
-#include "toolkit/program_state.h"
 
 namespace {
 

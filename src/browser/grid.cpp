@@ -9,9 +9,9 @@
 #include "machine/keyboard.h"
 #include "machine/keys.h"
 #include "reports/count.h"
+#include "reports/report_state.h"
 #include "toolkit/bounded_string.h"
 #include "toolkit/kit.h"
-#include "toolkit/program_state.h"
 
 namespace {
 

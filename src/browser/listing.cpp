@@ -5,9 +5,9 @@
 #include "dos/textfile.h"
 #include "machine/graphics.h"
 #include "machine/program_end.h"
+#include "reports/report_state.h"
 #include "toolkit/edit_line.h"
 #include "toolkit/kit.h"
-#include "toolkit/program_state.h"
 
 FoundNameTable FoundNames;
 
@@ -52,11 +52,11 @@ void EraseListingFile() {
 // and the grid then finds no names (an old file kept in its place is not this listing's). However
 // the program ends while the listing is open, the file goes with it; only a script left running
 // keeps it, for its caller to read.
-void WriteListingFile(int16_t fileCount) {
+void WriteListingFile(std::string_view dir, int16_t fileCount) {
   TextFile file;
   Assign(file, ListingSwapFile());
   Rewrite(file);
-  Write(file, FileDir);
+  Write(file, dir);
   WriteLn(file);
   for (int16_t i = 0; i < fileCount; ++i) {
     Write(file, FoundNames[i]);
@@ -93,11 +93,8 @@ void ListFiles(bool allFiles) {
   DrawListingPane();
   const int16_t fileCount = SearchFiles(fileMask);
 
-  const PathParts parts = SplitPath(fileMask);
-  FileDir = parts.dir;
-  FileBaseName = parts.name;
-  FileExt = parts.ext;
-  WriteListingFile(fileCount);
+  // The grid names a picked file by the mask's directory, as typed, and the name found.
+  WriteListingFile(SplitPath(fileMask).dir, fileCount);
   ListingRowTable listingRows;
   const int16_t lastRow = BuildRows(FoundNames, fileCount, listingRows);
 

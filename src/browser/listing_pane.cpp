@@ -12,7 +12,6 @@
 #include "reports/file_check.h"
 #include "toolkit/kit.h"
 #include "toolkit/menu_bar.h"
-#include "toolkit/program_state.h"
 #include "toolkit/scroll_bar.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include "reports/nonblank_count.h"
 #include "reports/printing.h"
 #include "reports/report_file.h"
+#include "reports/report_state.h"
 #include "toolkit/kit.h"
-#include "toolkit/program_state.h"
 
 namespace {
 
@@ -79,16 +79,18 @@ void RunReportDialog(const ReportTexts& texts) {
 
 }  // namespace
 
-void SplitFileName(std::string_view name) {
-  const PathParts parts = SplitPath(name);
-  FileDir = parts.dir;
-  FileBaseName = parts.name;
-  FileExt = parts.ext;
-  if (FileDir.Empty()) FileDir = GetCurrentDir();
+FileNameParts SplitFileName(std::string_view name) {
+  const PathParts path = SplitPath(name);
+  FileNameParts parts;
+  parts.FileDir = path.dir;
+  parts.FileBaseName = path.name;
+  parts.FileExt = path.ext;
+  if (parts.FileDir.Empty()) parts.FileDir = GetCurrentDir();
   // A "/" is typed for a "\" and leaves the end of a location the same way.
-  if (const std::string dir = FileDir.Str(); dir.ends_with('\\') || dir.ends_with('/')) {
-    FileDir = std::string_view(dir).substr(0, dir.size() - 1);
+  if (const std::string dir = parts.FileDir.Str(); dir.ends_with('\\') || dir.ends_with('/')) {
+    parts.FileDir = std::string_view(dir).substr(0, dir.size() - 1);
   }
+  return parts;
 }
 
 void CountAndReport() {
@@ -107,11 +109,11 @@ void CountAndReport() {
 WrittenReport StoreReport(std::string_view dosPath, int64_t fileSize, int64_t nonBlankCount) {
   const DosDate date = GetDate();
   const DosTime time = GetTime();
-  SplitFileName(dosPath);
-  WrittenReport report{
-      MakeReportTexts(date, time,
-                      {FileBaseName, FileExt, FileDir, fileSize, nonBlankCount, BytesPerChar}),
-      false};
+  const FileNameParts parts = SplitFileName(dosPath);
+  WrittenReport report{MakeReportTexts(date, time,
+                                       {parts.FileBaseName, parts.FileExt, parts.FileDir, fileSize,
+                                        nonBlankCount, BytesPerChar}),
+                       false};
   report.stored = WriteReportFile(report.texts);
   return report;
 }

@@ -6,13 +6,15 @@
 // was reached by a host name as that entry's 8.3 name (parts typed as DOS names stay as
 // typed), counts, writes the report file and shows the report until Escape; Alt+P presses the
 // Print button and prints the report. The screen is as it was when it returns. NonBlankCount
-// and the name parts keep the values of the last count.
+// keeps the value of the last count.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
 #include "reports/report_file.h"
+#include "reports/report_state.h"
+#include "toolkit/bounded_string.h"
 
 void CountAndReport();
 
@@ -25,7 +27,12 @@ struct WrittenReport {
 };
 WrittenReport StoreReport(std::string_view dosPath, int64_t fileSize, int64_t nonBlankCount);
 
-// Sets FileDir (up to the last "\", "/" or ":", without a trailing separator; the current
-// directory when the name has none), FileBaseName (up to the first "." after it) and FileExt
-// (the rest, with its dot), each cut to its capacity.
-void SplitFileName(std::string_view name);
+// The parts of a file's name as a count splits it, each cut to its capacity.
+struct FileNameParts {
+  // Up to the last "\", "/" or ":", without a trailing separator; the current directory
+  // when the name has none.
+  BoundedString<PathCapacity> FileDir;
+  BoundedString<8> FileBaseName;  // up to the first "." after the directory
+  BoundedString<4> FileExt;       // the rest, with its dot
+};
+FileNameParts SplitFileName(std::string_view name);

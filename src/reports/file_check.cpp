@@ -7,9 +7,9 @@
 #include "machine/graphics.h"
 #include "machine/keyboard.h"
 #include "machine/speaker.h"
+#include "reports/report_state.h"
 #include "toolkit/edit_line.h"
 #include "toolkit/kit.h"
-#include "toolkit/program_state.h"
 
 namespace {
 

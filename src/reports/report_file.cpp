@@ -5,7 +5,7 @@
 
 #include "dos/dosfs.h"
 #include "dos/textfile.h"
-#include "toolkit/program_state.h"
+#include "reports/report_state.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The report file of a count and the line scrambler its lines are stored with.
 //
-// A report is FileBaseName followed by ".REP" in ReportDir: eight lines ended by CR LF and
-// nothing after them. Lines 1 and 2 are "qUiLLmArK" and "~~~~~~~~~" scrambled and
-// right-aligned in 44 columns behind 35 plain blanks; lines 3 to 8 are "Date : ", "Time : ",
+// A report is the counted file's base name followed by ".REP" in ReportDir: eight lines
+// ended by CR LF and nothing after them. Lines 1 and 2 are "qUiLLmArK" and "~~~~~~~~~" scrambled
+// and right-aligned in 44 columns behind 35 plain blanks; lines 3 to 8 are "Date : ", "Time : ",
 // "Name : ", "Loc  : ", "Size : " and "Char : " with their values, each line scrambled from
 // its first character. The scrambler sets its generator afresh before every character from a
 // seed that cycles from ReportSeedFirst to ReportSeedLast along the line, so any leading
@@ -55,7 +55,7 @@ struct ReportTexts {
   std::string ReportName;    // the report file's name: LETTER.REP
 };
 
-// The name parts and values of one count, as SplitFileName and the count leave them.
+// The name parts and values of one count, as SplitFileName and the count give them.
 struct CountedFile {
   std::string_view baseName;
   std::string_view ext;

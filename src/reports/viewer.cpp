@@ -16,9 +16,10 @@
 #include "reports/file_check.h"
 #include "reports/printing.h"
 #include "reports/report_file.h"
+#include "reports/report_state.h"
+#include "reports/stored_report.h"
 #include "toolkit/bounded_string.h"
 #include "toolkit/kit.h"
-#include "toolkit/program_state.h"
 #include "toolkit/scroll_bar.h"
 
 namespace {
@@ -29,8 +30,7 @@ constexpr uint8_t RefreshScan = AltScan('e');
 constexpr uint8_t PrintScan = AltScan('p');
 constexpr uint8_t DeleteScan = AltScan('d');
 
-// The detail rows hold the starts of report lines 3 to 8; reading no more than a row's
-// capacity from its line is what cuts it.
+// The detail rows hold the starts of report lines 3 to 8, each cut to its row's capacity.
 constexpr std::array<int, 6> RowCapacity{16, 16, 25, 30, 30, 16};
 using DetailRows = std::array<std::string, RowCapacity.size()>;
 constexpr size_t NameRow = 2;
@@ -40,17 +40,10 @@ constexpr int ReportLines = 8;
 // More than any line the program writes: SelectedFile's capacity, a label and one more, so
 // that a longer line shows as too long rather than as its start.
 constexpr int WholeLineChars = static_cast<int>(PathCapacity + LabelLength + 1);
-// Lines 1 and 2 are the heading field: plain blanks, then the scrambled heading word.
-constexpr size_t HeadingLength = ReportHeadings[0].size();
-constexpr size_t HeadingFill = ReportHeadingField - HeadingLength;
 
 std::array<BoundedString<12>, ReportTableSize> ReportNames;
 int16_t ReportCount = 0;
 int16_t ReportIndex = 0;
-
-std::string Unscramble(std::string_view text) {
-  return ScrambleText('D', ReportSeedFirst, ReportSeedLast, text);
-}
 
 constexpr RegionCorners ViewerRegion{119, 109, 536, 341};
 constexpr ButtonPlace PrintButton{" Print", 188, 300, 2};
@@ -83,7 +76,7 @@ void BuildList() {
   LabelField(140, 160, 116, 105, "");
   ReportCount = 0;
   SearchRec search;
-  uint16_t status = FindFirst(HomeDir.Str() + "\\REPORT\\*.REP", ArchiveAttr, search);
+  uint16_t status = FindFirst(ReportDir.Str() + "*.REP", ArchiveAttr, search);
   // A folder with more reports than the table lists only the first ones.
   while (status == DosOk && ReportCount < ReportTableSize) {
     ReportNames[static_cast<size_t>(ReportCount)] = search.found.name;
@@ -117,19 +110,12 @@ struct Details {
 // could name another file of the same name.
 Details ReadDetails() {
   Details details;
-  TextFile report;
-  Assign(report, SelectedPath());
-  Reset(report);
-  ReadLn(report);
-  ReadLn(report);
+  const auto lines = ReadReportLines(SelectedPath(), WholeLineChars);
   for (size_t row = 0; row < details.rows.size(); ++row) {
-    const std::string line = Unscramble(ReadLine(report, WholeLineChars));
-    details.rows[row] = line.substr(0, static_cast<size_t>(RowCapacity[row]));
-    if (row == NameRow) details.name = line;
-    if (row == LocationRow) details.location = line;
-    ReadLn(report);
+    details.rows[row] = lines[row].substr(0, static_cast<size_t>(RowCapacity[row]));
   }
-  Close(report);
+  details.name = lines[NameRow];
+  details.location = lines[LocationRow];
   return details;
 }
 
@@ -170,13 +156,6 @@ void Refresh(const Details& details) {
   PressButton(RefreshButton, ButtonPressMs);
 }
 
-std::string PlainLine(int line, std::string_view stored) {
-  if (line > 2) return Unscramble(stored);
-  const std::string_view heading =
-      stored.size() > HeadingFill ? stored.substr(HeadingFill, HeadingLength) : std::string_view{};
-  return std::string(stored.substr(0, HeadingFill)) + Unscramble(heading);
-}
-
 // A report that has gone since the pane showed it is not printed: CheckFile has said so.
 void Print() {
   PressButton(PrintButton, ButtonPressMs);
@@ -191,7 +170,7 @@ void Print() {
     for (int line = 1; line <= ReportLines; ++line) {
       const std::string stored = ReadLine(report);
       ReadLn(report);
-      PrinterWriteLn(PlainLine(line, stored));
+      PrinterWriteLn(PlainReportLine(line, stored));
     }
     PrinterReady(0);
   }

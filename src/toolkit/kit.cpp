@@ -46,6 +46,9 @@ uint8_t PatternChar(int pattern) {
 
 }  // namespace
 
+SavedRegion DialogRegion;
+SavedRegion PanelRegion;
+
 SavedRegion SaveRegion(int x1, int y1, int x2, int y2) {
   uint8_t* block = HeapTake(ImageSize(x1, y1, x2, y2));
   GetImage(x1, y1, x2, y2, block);

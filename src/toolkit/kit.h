@@ -24,6 +24,11 @@ struct RegionCorners {
   int y2 = 0;
 };
 
+// What the screens cover, saved while they are open: PanelRegion under the directory browser
+// or the report viewer, DialogRegion under a dialog, which may open over either.
+extern SavedRegion DialogRegion;
+extern SavedRegion PanelRegion;
+
 // Ends the program with exit code 203 when the heap cannot supply the block.
 SavedRegion SaveRegion(int x1, int y1, int x2, int y2);
 SavedRegion SaveRegion(const RegionCorners& corners);

@@ -18,7 +18,7 @@
 #include "dos/textfile.h"
 #include "fuzz_support.h"
 #include "reports/report_file.h"
-#include "toolkit/program_state.h"
+#include "reports/report_state.h"
 
 namespace {
 

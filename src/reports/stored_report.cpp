@@ -1,11 +1,19 @@
-#include "app/stored_report.h"
+#include "reports/stored_report.h"
 
 #include <vector>
 
+#include "dos/textfile.h"
 #include "machine/ascii.h"
-#include "reports/report_file.h"
 
 namespace {
+
+// Lines 1 and 2 are the heading field: plain blanks, then the scrambled heading word.
+constexpr size_t HeadingLength = ReportHeadings[0].size();
+constexpr size_t HeadingFill = ReportHeadingField - HeadingLength;
+
+std::string Unscramble(std::string_view text) {
+  return ScrambleText('D', ReportSeedFirst, ReportSeedLast, text);
+}
 
 std::optional<std::vector<std::string_view>> SplitLines(std::string_view bytes) {
   std::vector<std::string_view> lines;
@@ -23,7 +31,7 @@ std::optional<std::vector<std::string_view>> SplitLines(std::string_view bytes) 
 // The unscrambled line when every byte of it comes back as a printable character.
 std::optional<std::string> Unscrambled(std::string_view stored) {
   if (stored.find('\0') != std::string_view::npos) return std::nullopt;
-  std::string plain = ScrambleText('D', ReportSeedFirst, ReportSeedLast, stored);
+  std::string plain = Unscramble(stored);
   for (const char c : plain) {
     if (c < 32 || c > 126) return std::nullopt;
   }
@@ -56,6 +64,28 @@ std::optional<int64_t> TimeOfDay(std::string_view time) {
 }
 
 }  // namespace
+
+std::array<std::string, ReportLineCount> ReadReportLines(std::string_view dosPath, int maxChars) {
+  std::array<std::string, ReportLineCount> lines;
+  TextFile report;
+  Assign(report, dosPath);
+  Reset(report);
+  ReadLn(report);
+  ReadLn(report);
+  for (std::string& line : lines) {
+    line = Unscramble(ReadLine(report, maxChars));
+    ReadLn(report);
+  }
+  Close(report);
+  return lines;
+}
+
+std::string PlainReportLine(int line, std::string_view stored) {
+  if (line > 2) return Unscramble(stored);
+  const std::string_view heading =
+      stored.size() > HeadingFill ? stored.substr(HeadingFill, HeadingLength) : std::string_view{};
+  return std::string(stored.substr(0, HeadingFill)) + Unscramble(heading);
+}
 
 std::optional<StoredReport> ReadStoredReport(std::string_view bytes) {
   const auto lines = SplitLines(bytes);
