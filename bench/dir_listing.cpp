@@ -81,8 +81,8 @@ std::string NewFolder(const std::string& under, const char* name) {
 int List(int most) {
   int found = 0;
   SearchRec search;
-  for (uint16_t status = FindFirst("B:\\*.*", ArchiveAttr, search); status == DosOk && found < most;
-       status = FindNext(search)) {
+  for (DosError status = FindFirst("B:\\*.*", ArchiveAttr, search);
+       status == DosError::Ok && found < most; status = FindNext(search)) {
     ++found;
   }
   return found;
@@ -105,8 +105,7 @@ struct Row {
 void CountPathWork(const std::string& home) {
   SearchRec search;
   FindFirst("ESSAY.TXT", DirectoryAttr | ArchiveAttr, search);
-  uint16_t error = DosOk;
-  ResolveDosPath("ESSAY.TXT", error);
+  (void)ResolveDosPath("ESSAY.TXT");
   const std::string dir = GetCurrentDir();
   TextFile report;
   Assign(report, home + "\\REPORT\\ESSAY.REP");
@@ -188,7 +187,7 @@ int main(int argc, char** argv) {
       StartDosFs();
       const std::string home = GetCurrentDir();
       SearchRec search;
-      if (FindFirst("REPORT", DirectoryAttr, search) != DosOk) MakeDir("REPORT");
+      if (FindFirst("REPORT", DirectoryAttr, search) != DosError::Ok) MakeDir("REPORT");
     };
   };
   startUp(big)();
@@ -239,8 +238,8 @@ int main(int argc, char** argv) {
       startIn(folder)();
       listed.clear();
       SearchRec search;
-      for (uint16_t status = FindFirst(home + "\\REPORT\\*.REP", ArchiveAttr, search);
-           status == DosOk && listed.size() < 100; status = FindNext(search)) {
+      for (DosError status = FindFirst(home + "\\REPORT\\*.REP", ArchiveAttr, search);
+           status == DosError::Ok && listed.size() < 100; status = FindNext(search)) {
         listed.push_back(home + "\\REPORT\\" + search.found.name);
       }
     };

@@ -29,7 +29,7 @@ class OnDriveT : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(StartHeadless({"--drive", "T=" + folder.Path(), "--drive", "P=/proc/self"}), -1);
-    ASSERT_EQ(SelectDrive('T'), DosOk);
+    ASSERT_EQ(SelectDrive('T'), DosError::Ok);
   }
 
   TempFolder folder;
@@ -181,7 +181,7 @@ struct SplitCase {
 
 TEST_F(OnDriveT, SplitsTheNameIntoLocationBaseNameAndExtension) {
   folder.Folder("WORK");
-  ASSERT_EQ(ChangeDir("T:\\WORK"), DosOk);
+  ASSERT_EQ(ChangeDir("T:\\WORK"), DosError::Ok);
   const std::string longDir = "C:\\" + std::string(30, 'A') + "\\" + std::string(40, 'B');
   const std::vector<SplitCase> cases{
       {"C:\\LETTER.DOC", "C:", "LETTER", ".DOC"},
@@ -203,7 +203,7 @@ TEST_F(OnDriveT, SplitsTheNameIntoLocationBaseNameAndExtension) {
   }
   // A deep location is kept whole, so the stored report names its file.
   EXPECT_EQ(SplitFileName(longDir + "\\X.TXT").FileDir.View(), longDir);
-  ASSERT_EQ(ChangeDir("T:\\"), DosOk);
+  ASSERT_EQ(ChangeDir("T:\\"), DosError::Ok);
   EXPECT_EQ(SplitFileName("README").FileDir.View(), "T:") << "the root of the current drive";
 }
 

@@ -12,6 +12,7 @@
 #include <set>
 
 #include "dos/textfile.h"
+#include "dos_error_text.h"
 #include "temp_folder.h"
 
 namespace {
@@ -20,7 +21,7 @@ namespace {
 std::vector<std::string> Search(std::string_view mask, uint8_t attr, bool details = false) {
   std::vector<std::string> found;
   SearchRec search;
-  for (uint16_t status = FindFirst(mask, attr, search); status == DosOk;
+  for (DosError status = FindFirst(mask, attr, search); status == DosError::Ok;
        status = FindNext(search)) {
     std::string entry = search.found.name;
     if (details) {
@@ -43,9 +44,8 @@ std::string Joined(const std::vector<std::string>& names) {
 // Where a DOS path leads, relative to the test folder: "=REL" for an existing entry, "+REL"
 // for a missing one, "!CODE" for a failure.
 std::string Where(const TempFolder& folder, std::string_view dosPath) {
-  uint16_t error = DosOk;
-  const auto host = ResolveDosPath(dosPath, error);
-  if (!host) return "!" + std::to_string(error);
+  const auto host = ResolveDosPath(dosPath);
+  if (!host) return "!" + DosCodeText(host.Error());
   const std::string root = folder.Path();
   if (host->path != root && !host->path.starts_with(root + "/")) return "outside: " + host->path;
   return (host->exists ? "=" : "+") +
@@ -56,10 +56,10 @@ using DosFsTest = DriveDTest;
 
 struct PathResult {
   const char* path;
-  uint16_t result;
+  DosError result;
 };
 
-void ExpectEach(uint16_t (*operation)(std::string_view), std::initializer_list<PathResult> cases) {
+void ExpectEach(DosError (*operation)(std::string_view), std::initializer_list<PathResult> cases) {
   for (const PathResult& c : cases) EXPECT_EQ(operation(c.path), c.result) << "path " << c.path;
 }
 
@@ -111,26 +111,26 @@ TEST_F(DosFsTest, SearchStatusStaysZeroWhileFoundThenGivesTheDosError) {
   folder.File("B.TXT", "22");
   folder.File("README", "");
   SearchRec search;
-  EXPECT_EQ(FindFirst("*.TXT", ArchiveAttr, search), DosOk);
+  EXPECT_EQ(FindFirst("*.TXT", ArchiveAttr, search), DosError::Ok);
   EXPECT_EQ(search.found.name, "A.TXT");
-  EXPECT_EQ(FindNext(search), DosOk);
+  EXPECT_EQ(FindNext(search), DosError::Ok);
   EXPECT_EQ(search.found.name, "B.TXT");
   EXPECT_EQ(search.found.size, 2u);
-  EXPECT_EQ(FindNext(search), DosNoMoreFiles);
-  EXPECT_EQ(FindNext(search), DosNoMoreFiles);
+  EXPECT_EQ(FindNext(search), DosError::NoMoreFiles);
+  EXPECT_EQ(FindNext(search), DosError::NoMoreFiles);
 
   struct Case {
     const char* mask;
-    uint16_t status;
+    DosError status;
   };
   const Case cases[] = {
-      {"*.XYZ", DosNoMoreFiles},
-      {"NONE.TXT", DosFileNotFound},
-      {"NOSUCH\\*.*", DosPathNotFound},
-      {"README\\*.*", DosPathNotFound},
-      {"Q:*.*", DosInvalidDrive},
-      {"D:\\", DosFileNotFound},
-      {"", DosFileNotFound},
+      {"*.XYZ", DosError::NoMoreFiles},
+      {"NONE.TXT", DosError::FileNotFound},
+      {"NOSUCH\\*.*", DosError::PathNotFound},
+      {"README\\*.*", DosError::PathNotFound},
+      {"Q:*.*", DosError::InvalidDrive},
+      {"D:\\", DosError::FileNotFound},
+      {"", DosError::FileNotFound},
   };
   for (const Case& c : cases)
     EXPECT_EQ(FindFirst(c.mask, 0x3F, search), c.status) << "mask " << c.mask;
@@ -162,7 +162,7 @@ class MixedFolderTest : public DosFsTest {
     folder.Link("drive/outside", folder.Path("outside.txt"));
     ResetDosFs();
     ASSERT_TRUE(MapDrive('D', folder.Path("drive")));
-    ASSERT_EQ(SelectDrive('D'), DosOk);
+    ASSERT_EQ(SelectDrive('D'), DosError::Ok);
   }
 };
 
@@ -287,11 +287,11 @@ TEST_F(MixedFolderTest, AnOrdinaryUserMeetsReadOnlyFilesAndUnreadableFolders) {
   chmod(folder.Path("drive/locked").c_str(), 0);
   const std::string seen = AsOrdinaryUser([] {
     std::string outcome = Joined(Search("R?.TXT", ArchiveAttr, true));
-    outcome += " erase ro=" + std::to_string(EraseFile("ro.txt"));
-    outcome += " rw=" + std::to_string(EraseFile("rw.txt"));
+    outcome += " erase ro=" + DosCodeText(EraseFile("ro.txt"));
+    outcome += " rw=" + DosCodeText(EraseFile("rw.txt"));
     SearchRec search;
-    outcome += " locked=" + std::to_string(FindFirst("locked\\*.*", 0x3F, search));
-    outcome += " into=" + std::to_string(ChangeDir("locked\\inner"));
+    outcome += " locked=" + DosCodeText(FindFirst("locked\\*.*", 0x3F, search));
+    outcome += " into=" + DosCodeText(ChangeDir("locked\\inner"));
     return outcome;
   });
   EXPECT_EQ(seen, "RO.TXT 21 6,RW.TXT 20 1 erase ro=5 rw=0 locked=5 into=5");
@@ -366,8 +366,8 @@ TEST_F(DosFsTest, ANewCaseTwinLeavesTheOldNameAlone) {
 // Which entry a typed name finds and under which 8.3 name a plain-name search gives it.
 std::string FoundAs(const TempFolder& folder, const std::string& typed) {
   SearchRec search;
-  const uint16_t status = FindFirst(typed, 0x3F, search);
-  return Where(folder, typed) + " " + (status == DosOk ? search.found.name : "-");
+  const DosError status = FindFirst(typed, 0x3F, search);
+  return Where(folder, typed) + " " + (status == DosError::Ok ? search.found.name : "-");
 }
 
 TEST_F(DosFsTest, ATypedNameFindsTheSameEntryWhetherItsFolderWasListedOrNot) {
@@ -407,7 +407,7 @@ TEST_F(DosFsTest, ATypedNameFindsTheSameEntryWhetherItsFolderWasListedOrNot) {
       for (const Case& c : cases) {
         ResetDosFs();
         ASSERT_TRUE(MapDrive('D', folder.Path()));
-        ASSERT_EQ(SelectDrive('D'), DosOk);
+        ASSERT_EQ(SelectDrive('D'), DosError::Ok);
         if (listedFirst) Search("*.*", 0x3F);
         EXPECT_EQ(FoundAs(folder, c.typed), c.found)
             << c.typed << " in a " << size << " folder "
@@ -458,35 +458,35 @@ TEST_F(DosFsTest, ADriveMappedToASubfolderCannotBeLeft) {
   ASSERT_TRUE(MapDrive('E', folder.Path("outer/drive")));
   const std::string drive = folder.Path("outer/drive");
 
-  EXPECT_EQ(ChangeDir("E:\\inner\\..\\..\\.."), DosOk);
+  EXPECT_EQ(ChangeDir("E:\\inner\\..\\..\\.."), DosError::Ok);
   EXPECT_EQ(GetCurrentDir(), "E:\\");
   EXPECT_EQ(Joined(Search("E:..\\..\\..\\*.*", 0x3F)), "IN,INNER,UP");
   EXPECT_EQ(Joined(Search("E:\\..\\..\\inner\\..\\..\\*.*", 0x3F)), "IN,INNER,UP");
   EXPECT_EQ(Where(folder, "E:\\..\\..\\secret.txt"), "+outer/drive/SECRET.TXT");
   // A link to a folder is followed while it stays inside the drive, and never out of it.
   EXPECT_EQ(Joined(Search("E:\\up", 0x3F, true)), "UP 04 0");
-  EXPECT_EQ(ChangeDir("E:\\UP"), DosPathNotFound);
+  EXPECT_EQ(ChangeDir("E:\\UP"), DosError::PathNotFound);
   SearchRec search;
-  EXPECT_EQ(FindFirst("E:\\UP\\*.*", 0x3F, search), DosPathNotFound);
+  EXPECT_EQ(FindFirst("E:\\UP\\*.*", 0x3F, search), DosError::PathNotFound);
   EXPECT_EQ(Where(folder, "E:\\up\\secret.txt"), "!3");
   EXPECT_EQ(Where(folder, "E:\\up\\..\\..\\secret.txt"), "!3");
-  EXPECT_EQ(ChangeDir("E:\\IN"), DosOk);
+  EXPECT_EQ(ChangeDir("E:\\IN"), DosError::Ok);
   EXPECT_EQ(GetCurrentDir(), "E:\\IN");
   EXPECT_EQ(Joined(Search("*.*", 0)), "FILE.TXT");
-  EXPECT_EQ(ChangeDir(".."), DosOk);
+  EXPECT_EQ(ChangeDir(".."), DosError::Ok);
   EXPECT_EQ(GetCurrentDir(), "E:\\");
 }
 
 TEST_F(DosFsTest, ACurrentFolderThatHasGoneIsAPathNotFound) {
   folder.Folder("GONE");
-  ASSERT_EQ(ChangeDir("GONE"), DosOk);
+  ASSERT_EQ(ChangeDir("GONE"), DosError::Ok);
   std::filesystem::remove(folder.Path("GONE"));
   for (const char* path : {"A.REP", "NEW.TXT", "a long name.txt", "SUB\\A.REP"}) {
     EXPECT_EQ(Where(folder, path), "!3") << path;
   }
   SearchRec search;
-  EXPECT_EQ(FindFirst("A.REP", ArchiveAttr, search), DosPathNotFound);
-  EXPECT_EQ(FindFirst("*.*", ArchiveAttr, search), DosPathNotFound);
+  EXPECT_EQ(FindFirst("A.REP", ArchiveAttr, search), DosError::PathNotFound);
+  EXPECT_EQ(FindFirst("*.*", ArchiveAttr, search), DosError::PathNotFound);
 }
 
 TEST_F(DosFsTest, DoubledSeparatorsCountAsOne) {
@@ -496,7 +496,7 @@ TEST_F(DosFsTest, DoubledSeparatorsCountAsOne) {
   EXPECT_EQ(Where(folder, "D://sub\\/file.txt"), "=SUB/FILE.TXT");
   EXPECT_EQ(Where(folder, "D:\\\\NEW.REP"), "+NEW.REP");
   EXPECT_EQ(Joined(Search("D:\\\\SUB\\\\*.*", ArchiveAttr)), "FILE.TXT");
-  EXPECT_EQ(ChangeDir("D:\\\\SUB\\\\"), DosOk);
+  EXPECT_EQ(ChangeDir("D:\\\\SUB\\\\"), DosError::Ok);
   EXPECT_EQ(GetCurrentDir(), "D:\\SUB");
 }
 
@@ -509,26 +509,26 @@ TEST_F(DosFsTest, EachDriveKeepsItsCurrentDirectory) {
   const std::unique_ptr<char, decltype(&std::free)> hostBefore(getcwd(nullptr, 0), std::free);
 
   EXPECT_EQ(GetCurrentDir(), "D:\\");
-  EXPECT_EQ(ChangeDir("home\\ann"), DosOk);
+  EXPECT_EQ(ChangeDir("home\\ann"), DosError::Ok);
   EXPECT_EQ(GetCurrentDir(), "D:\\HOME\\ANN");
-  EXPECT_EQ(ChangeDir("e:work"), DosOk);
+  EXPECT_EQ(ChangeDir("e:work"), DosError::Ok);
   EXPECT_EQ(GetCurrentDir(), "E:\\WORK");
-  EXPECT_EQ(ChangeDir("D:"), DosOk);
+  EXPECT_EQ(ChangeDir("D:"), DosError::Ok);
   EXPECT_EQ(GetCurrentDir(), "D:\\HOME\\ANN");
-  EXPECT_EQ(ChangeDir(".."), DosOk);
+  EXPECT_EQ(ChangeDir(".."), DosError::Ok);
   EXPECT_EQ(GetCurrentDir(), "D:\\HOME");
   EXPECT_EQ(Where(folder, "D:ann\\file.txt"), "=d/Home/Ann/file.txt");
-  EXPECT_EQ(ChangeDir("missing"), DosPathNotFound);
-  EXPECT_EQ(ChangeDir("ann\\file.txt"), DosPathNotFound);
+  EXPECT_EQ(ChangeDir("missing"), DosError::PathNotFound);
+  EXPECT_EQ(ChangeDir("ann\\file.txt"), DosError::PathNotFound);
   EXPECT_EQ(GetCurrentDir(), "D:\\HOME");
   // The drive letter is taken first, even when the folder after it is missing.
-  EXPECT_EQ(ChangeDir("E:\\missing"), DosPathNotFound);
+  EXPECT_EQ(ChangeDir("E:\\missing"), DosError::PathNotFound);
   EXPECT_EQ(GetCurrentDir(), "E:\\WORK");
-  EXPECT_EQ(ChangeDir("Q:\\"), DosInvalidDrive);
-  EXPECT_EQ(SelectDrive('q'), DosInvalidDrive);
-  EXPECT_EQ(SelectDrive('1'), DosInvalidDrive);
+  EXPECT_EQ(ChangeDir("Q:\\"), DosError::InvalidDrive);
+  EXPECT_EQ(SelectDrive('q'), DosError::InvalidDrive);
+  EXPECT_EQ(SelectDrive('1'), DosError::InvalidDrive);
   EXPECT_EQ(GetCurrentDir(), "E:\\WORK");
-  EXPECT_EQ(SelectDrive('d'), DosOk);
+  EXPECT_EQ(SelectDrive('d'), DosError::Ok);
   EXPECT_EQ(GetCurrentDir(), "D:\\HOME");
 
   const std::unique_ptr<char, decltype(&std::free)> hostAfter(getcwd(nullptr, 0), std::free);
@@ -575,7 +575,7 @@ TEST_F(DosFsTest, AStartUpFolderThirtyLevelsDeepWorksAsAnyOther) {
   const std::string here = GetCurrentDir();
   EXPECT_EQ(here, expected);
   EXPECT_EQ(Where(folder, here + "\\A.REP"), "+" + relative + "/A.REP");
-  EXPECT_EQ(MakeDir(here + "\\REPORT"), DosOk);
+  EXPECT_EQ(MakeDir(here + "\\REPORT"), DosError::Ok);
   for (const std::string& path :
        {std::string("A.REP"), here + "\\B.REP", here + "\\REPORT\\C.REP"}) {
     TextFile file;
@@ -583,7 +583,7 @@ TEST_F(DosFsTest, AStartUpFolderThirtyLevelsDeepWorksAsAnyOther) {
     Rewrite(file);
     Write(file, "deep");
     Close(file);
-    EXPECT_EQ(IOResult(file), DosOk) << path;
+    EXPECT_EQ(IOResult(file), DosError::Ok) << path;
   }
   EXPECT_EQ(folder.Read(relative + "/A.REP"), "deep");
   EXPECT_EQ(folder.Read(relative + "/REPORT/C.REP"), "deep");
@@ -591,9 +591,9 @@ TEST_F(DosFsTest, AStartUpFolderThirtyLevelsDeepWorksAsAnyOther) {
   EXPECT_EQ(Joined(Search(here + "\\*.*", DirectoryAttr)), ".,..,A.REP,B.REP,REPORT");
   EXPECT_EQ(Joined(Search("REPORT\\*.REP", ArchiveAttr)), "C.REP");
   EXPECT_EQ(DosPathOfHost(folder.Path(relative + "/B.REP")), here + "\\B.REP");
-  EXPECT_EQ(ChangeDir(here + "\\REPORT"), DosOk);
+  EXPECT_EQ(ChangeDir(here + "\\REPORT"), DosError::Ok);
   EXPECT_EQ(GetCurrentDir(), here + "\\REPORT");
-  EXPECT_EQ(ChangeDir("..\\.."), DosOk);
+  EXPECT_EQ(ChangeDir("..\\.."), DosError::Ok);
   EXPECT_EQ(GetCurrentDir(), expected.substr(0, expected.size() - 9));
 }
 
@@ -601,18 +601,18 @@ TEST_F(DosFsTest, MakeDirCreatesUpperCaseFoldersAndNeverDoublesOne) {
   folder.Folder("Letters");
   folder.File("notes", "x");
   ExpectEach(MakeDir, {
-                          {"report", DosOk},
-                          {"REPORT", DosAccessDenied},
-                          {"Report", DosAccessDenied},
-                          {"LETTERS", DosAccessDenied},
-                          {"NOTES", DosAccessDenied},
-                          {"report\\inner", DosOk},
-                          {"missing\\sub", DosPathNotFound},
-                          {"bad|name", DosPathNotFound},
-                          {"toolongname", DosPathNotFound},
-                          {"caf\xe9", DosPathNotFound},
-                          {"D:\\", DosAccessDenied},
-                          {"Q:\\NEW", DosInvalidDrive},
+                          {"report", DosError::Ok},
+                          {"REPORT", DosError::AccessDenied},
+                          {"Report", DosError::AccessDenied},
+                          {"LETTERS", DosError::AccessDenied},
+                          {"NOTES", DosError::AccessDenied},
+                          {"report\\inner", DosError::Ok},
+                          {"missing\\sub", DosError::PathNotFound},
+                          {"bad|name", DosError::PathNotFound},
+                          {"toolongname", DosError::PathNotFound},
+                          {"caf\xe9", DosError::PathNotFound},
+                          {"D:\\", DosError::AccessDenied},
+                          {"Q:\\NEW", DosError::InvalidDrive},
                       });
   EXPECT_EQ(folder.Names(), (std::set<std::string>{"Letters", "REPORT", "notes"}));
   EXPECT_TRUE(std::filesystem::is_directory(folder.Path("REPORT/INNER")));
@@ -623,14 +623,14 @@ TEST_F(DosFsTest, EraseFileRemovesOneFileAndRefusesTheRest) {
   for (const char* name : {"notes.txt", "other.txt", "my long essay.txt"}) folder.File(name, "x");
   folder.Link("link.txt", "other.txt");
   ExpectEach(EraseFile, {
-                            {"gone.txt", DosFileNotFound},
-                            {"Sub", DosAccessDenied},
-                            {"*.txt", DosPathNotFound},
-                            {"NOTES.TXT", DosOk},
-                            {"NOTES.TXT", DosFileNotFound},
-                            {"MYLONG~1.TXT", DosOk},
-                            {"link.txt", DosOk},
-                            {"missing\\x.txt", DosPathNotFound},
+                            {"gone.txt", DosError::FileNotFound},
+                            {"Sub", DosError::AccessDenied},
+                            {"*.txt", DosError::PathNotFound},
+                            {"NOTES.TXT", DosError::Ok},
+                            {"NOTES.TXT", DosError::FileNotFound},
+                            {"MYLONG~1.TXT", DosError::Ok},
+                            {"link.txt", DosError::Ok},
+                            {"missing\\x.txt", DosError::PathNotFound},
                         });
   EXPECT_FALSE(folder.Exists("notes.txt"));
   EXPECT_FALSE(folder.Exists("my long essay.txt"));
@@ -680,13 +680,13 @@ TEST_F(DosFsTest, BadInputFailsWithADosErrorAndTouchesNothing) {
   };
   for (const Case& c : cases) {
     SearchRec search;
-    uint16_t error = DosOk;
-    EXPECT_EQ(FindFirst(c.path, 0x3F, search), c.find) << c.path;
-    EXPECT_EQ(ChangeDir(c.path), c.change) << c.path;
-    EXPECT_EQ(MakeDir(c.path), c.make) << c.path;
-    EXPECT_EQ(EraseFile(c.path), c.erase) << c.path;
-    EXPECT_FALSE(ResolveDosPath(c.path, error)) << c.path;
-    EXPECT_EQ(error, c.resolve) << c.path;
+    EXPECT_EQ(DosCode(FindFirst(c.path, 0x3F, search)), c.find) << c.path;
+    EXPECT_EQ(DosCode(ChangeDir(c.path)), c.change) << c.path;
+    EXPECT_EQ(DosCode(MakeDir(c.path)), c.make) << c.path;
+    EXPECT_EQ(DosCode(EraseFile(c.path)), c.erase) << c.path;
+    const auto resolved = ResolveDosPath(c.path);
+    EXPECT_FALSE(resolved) << c.path;
+    EXPECT_EQ(DosCode(resolved.Error()), c.resolve) << c.path;
     EXPECT_EQ(GetCurrentDir(), "D:\\");
   }
   EXPECT_EQ(Joined(Search("*.*", 0x3F)), "NOTES.TXT");

@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "dos_error_text.h"
+
 namespace {
 
 class PrinterTest : public ::testing::Test {
@@ -42,13 +44,13 @@ class PrinterTest : public ::testing::Test {
     return text.str();
   }
 
-  // One printout: open, write the text, close; the error left pending.
+  // One printout: open, write the text, close; the code of the error left pending.
   static uint16_t PrintOut(const std::string& target, std::string_view text) {
     SetPrinterTarget(target);
     OpenPrinter();
     PrinterWrite(text);
     ClosePrinter();
-    return PrinterError();
+    return DosCode(PrinterError());
   }
 
   std::string dir_;
@@ -101,12 +103,12 @@ TEST_F(PrinterTest, FileTargetIsCreatedThenAppendedTo) {
   PrinterWriteLn("first");
   PrinterWrite("a");
   ClosePrinter();
-  EXPECT_EQ(PrinterError(), 0);
+  EXPECT_EQ(PrinterError(), DosError::Ok);
   OpenPrinter();
   PrinterWriteLn("");
   PrinterWriteLn("second");
   ClosePrinter();
-  EXPECT_EQ(PrinterError(), 0);
+  EXPECT_EQ(PrinterError(), DosError::Ok);
   EXPECT_EQ(Read(out), "first\r\na\r\nsecond\r\n");
 }
 
@@ -117,7 +119,7 @@ TEST_F(PrinterTest, OpeningAnewClosesTheOpenDevice) {
   PrinterWriteLn("one");
   OpenPrinter();  // waits for the first command before the next printout begins
   EXPECT_EQ(Read(out), "one\r\n");
-  EXPECT_EQ(PrinterError(), 0);
+  EXPECT_EQ(PrinterError(), DosError::Ok);
 }
 
 TEST_F(PrinterTest, EveryByteValuePassesUnchanged) {
@@ -146,7 +148,7 @@ TEST_F(PrinterTest, OpeningWithoutBytesStartsNoCommand) {
   OpenPrinter();
   OpenPrinter();
   ClosePrinter();
-  EXPECT_EQ(PrinterError(), 0);
+  EXPECT_EQ(PrinterError(), DosError::Ok);
   EXPECT_FALSE(std::filesystem::exists(marker));
   EXPECT_EQ(PrintOut("|cat >/dev/null; touch " + marker, "x"), 0);
   EXPECT_TRUE(std::filesystem::exists(marker));
@@ -160,10 +162,10 @@ TEST_F(PrinterTest, TargetsThatCannotBeOpened) {
     SCOPED_TRACE("target '" + target + "'");
     SetPrinterTarget(target);
     OpenPrinter();
-    EXPECT_NE(PrinterError(), 0) << "the opening fails";
+    EXPECT_NE(PrinterError(), DosError::Ok) << "the opening fails";
     PrinterWriteLn("lost");
     ClosePrinter();
-    EXPECT_NE(PrinterError(), 0) << "a write to a device that did not open fails";
+    EXPECT_NE(PrinterError(), DosError::Ok) << "a write to a device that did not open fails";
   }
   EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
@@ -173,11 +175,11 @@ TEST_F(PrinterTest, CommandsThatFailCountAsAFailedClose) {
     SCOPED_TRACE(command);
     SetPrinterTarget("|" + command);
     OpenPrinter();
-    EXPECT_EQ(PrinterError(), 0) << "the opening succeeds";
+    EXPECT_EQ(PrinterError(), DosError::Ok) << "the opening succeeds";
     PrinterWriteLn("report");
     ClosePrinter();
-    EXPECT_NE(PrinterError(), 0);
-    EXPECT_EQ(PrinterError(), 0) << "reading the error clears it";
+    EXPECT_NE(PrinterError(), DosError::Ok);
+    EXPECT_EQ(PrinterError(), DosError::Ok) << "reading the error clears it";
   }
 }
 
@@ -220,7 +222,7 @@ TEST_F(PrinterTest, FailedPrintoutSaysTheCommandsLastLineOnce) {
     OpenPrinter();
     for (int i = 0; i < 200; ++i) PrinterWriteLn(std::string(1000, 'x'));
     ClosePrinter();
-    EXPECT_NE(PrinterError(), 0);
+    EXPECT_NE(PrinterError(), DosError::Ok);
     const std::string said = errors.Text();
     if (c.name == "not found") {
       EXPECT_TRUE(said.starts_with(c.said)) << said;
@@ -247,12 +249,12 @@ TEST_F(PrinterTest, PendingErrorStopsLaterWritesUntilRead) {
     PrinterWriteLn("lost");
     ClosePrinter();
     EXPECT_EQ(Read(out), "") << "nothing is written while an error is pending";
-    EXPECT_NE(PrinterError(), 0);
-    EXPECT_EQ(PrinterError(), 0);
+    EXPECT_NE(PrinterError(), DosError::Ok);
+    EXPECT_EQ(PrinterError(), DosError::Ok);
     OpenPrinter();
     PrinterWriteLn("kept");
     ClosePrinter();
-    EXPECT_EQ(PrinterError(), 0);
+    EXPECT_EQ(PrinterError(), DosError::Ok);
     EXPECT_EQ(Read(out), "kept\r\n");
   }
 }
@@ -260,16 +262,16 @@ TEST_F(PrinterTest, PendingErrorStopsLaterWritesUntilRead) {
 TEST_F(PrinterTest, DeviceWithNoSpaceFailsTheWrite) {
   SetPrinterTarget("/dev/full");
   OpenPrinter();
-  EXPECT_EQ(PrinterError(), 0);
+  EXPECT_EQ(PrinterError(), DosError::Ok);
   PrinterWriteLn("line");
-  EXPECT_NE(PrinterError(), 0);
+  EXPECT_NE(PrinterError(), DosError::Ok);
   ClosePrinter();
-  EXPECT_EQ(PrinterError(), 0);
+  EXPECT_EQ(PrinterError(), DosError::Ok);
 }
 
 TEST_F(PrinterTest, CloseOfAClosedDeviceLeavesNoError) {
   ClosePrinter();
-  EXPECT_EQ(PrinterError(), 0);
+  EXPECT_EQ(PrinterError(), DosError::Ok);
 }
 
 // Neither a command that never ends nor one that stops reading keeps the program waiting:

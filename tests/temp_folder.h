@@ -95,7 +95,7 @@ class DriveDTest : public ::testing::Test {
   void SetUp() override {
     ResetDosFs();
     ASSERT_TRUE(MapDrive('D', folder.Path()));
-    ASSERT_EQ(SelectDrive('D'), DosOk);
+    ASSERT_EQ(SelectDrive('D'), DosError::Ok);
   }
   TempFolder folder;
 };

@@ -12,6 +12,7 @@
 #include <set>
 
 #include "dos/dosfs.h"
+#include "dos_error_text.h"
 #include "temp_folder.h"
 
 namespace {
@@ -23,7 +24,7 @@ class TextFileTest : public DriveDTest {
     folder.File("IN.TXT", bytes);
     Assign(file, "IN.TXT");
     Reset(file);
-    ASSERT_EQ(IOResult(file), DosOk);
+    ASSERT_EQ(IOResult(file), DosError::Ok);
   }
 };
 
@@ -36,7 +37,7 @@ TEST_F(TextFileTest, WritesTextsAndCrLfLineEnds) {
   WriteLn(file);
   WriteLn(file);
   Close(file);
-  EXPECT_EQ(IOResult(file), DosOk);
+  EXPECT_EQ(IOResult(file), DosError::Ok);
   EXPECT_EQ(folder.Read("OUT.TXT"), "abc   7\r\n\r\n");
 }
 
@@ -92,7 +93,7 @@ TEST_F(TextFileTest, ReadsALineOrItsFirstCharactersAndTellsItsEnd) {
   ReadLn(file);
   EXPECT_EQ(ReadChar(file), 26);
   Close(file);
-  EXPECT_EQ(IOResult(file), DosOk);
+  EXPECT_EQ(IOResult(file), DosError::Ok);
 }
 
 TEST_F(TextFileTest, AByte26InTheMiddleEndsTheFile) {
@@ -156,7 +157,7 @@ TEST_F(TextFileTest, LinesCrossTheReadBufferWhole) {
   for (int i = 0; i < 20000; ++i) Write(file, "0123456789");
   WriteLn(file);
   Close(file);
-  EXPECT_EQ(IOResult(file), DosOk);
+  EXPECT_EQ(IOResult(file), DosError::Ok);
   EXPECT_EQ(std::filesystem::file_size(folder.Path("BIG.TXT")), 200002u);
 }
 
@@ -171,21 +172,21 @@ TEST_F(TextFileTest, AFailedOpenLeavesAnErrorPendingOnThatFileAlone) {
   struct Case {
     const char* path;
     bool forWriting;
-    uint16_t error;
+    DosError error;
   };
   const Case cases[] = {
-      {"MISSING.TXT", false, DosFileNotFound},
-      {"NOFOLDER\\X.TXT", false, DosPathNotFound},
-      {"NOFOLDER\\X.TXT", true, DosPathNotFound},
-      {"Q:\\X.TXT", false, DosInvalidDrive},
-      {"SUB", false, DosAccessDenied},
-      {"SUB", true, DosAccessDenied},
-      {"my long name.txt", true, DosPathNotFound},
-      {"E:\\PIPE", false, DosAccessDenied},
-      {"E:\\PIPE", true, DosAccessDenied},
-      {"E:\\BROKEN", false, DosAccessDenied},
-      {"E:\\BROKEN", true, DosAccessDenied},
-      {"E:\\OUTSIDE", true, DosAccessDenied},
+      {"MISSING.TXT", false, DosError::FileNotFound},
+      {"NOFOLDER\\X.TXT", false, DosError::PathNotFound},
+      {"NOFOLDER\\X.TXT", true, DosError::PathNotFound},
+      {"Q:\\X.TXT", false, DosError::InvalidDrive},
+      {"SUB", false, DosError::AccessDenied},
+      {"SUB", true, DosError::AccessDenied},
+      {"my long name.txt", true, DosError::PathNotFound},
+      {"E:\\PIPE", false, DosError::AccessDenied},
+      {"E:\\PIPE", true, DosError::AccessDenied},
+      {"E:\\BROKEN", false, DosError::AccessDenied},
+      {"E:\\BROKEN", true, DosError::AccessDenied},
+      {"E:\\OUTSIDE", true, DosError::AccessDenied},
   };
   TextFile good;
   Assign(good, "GOOD.TXT");
@@ -205,11 +206,11 @@ TEST_F(TextFileTest, AFailedOpenLeavesAnErrorPendingOnThatFileAlone) {
     Close(bad);
     WriteLn(good);
     EXPECT_EQ(IOResult(bad), c.error) << c.path;
-    EXPECT_EQ(IOResult(bad), DosOk) << c.path;
+    EXPECT_EQ(IOResult(bad), DosError::Ok) << c.path;
   }
   alarm(0);
   Close(good);
-  EXPECT_EQ(IOResult(good), DosOk);
+  EXPECT_EQ(IOResult(good), DosError::Ok);
   std::string kept = "kept";
   for (size_t i = 0; i < std::size(cases); ++i) kept += "\r\n";
   EXPECT_EQ(folder.Read("GOOD.TXT"), kept);
@@ -227,7 +228,7 @@ TEST_F(TextFileTest, OpeningAnewDropsAnOldError) {
   Reset(file);
   EXPECT_EQ(ReadLine(file), "there");
   Close(file);
-  EXPECT_EQ(IOResult(file), DosOk);
+  EXPECT_EQ(IOResult(file), DosError::Ok);
 }
 
 TEST_F(TextFileTest, AFullDiskLeavesAnErrorPendingOnThatFileAlone) {
@@ -238,7 +239,7 @@ TEST_F(TextFileTest, AFullDiskLeavesAnErrorPendingOnThatFileAlone) {
   Rewrite(other);
   Assign(full, "F:\\FULL");
   Rewrite(full);
-  ASSERT_EQ(IOResult(full), DosOk);
+  ASSERT_EQ(IOResult(full), DosError::Ok);
   std::string expected;
   for (int i = 0; i < 3000; ++i) {
     Write(full, std::string(60, 'x'));
@@ -249,16 +250,16 @@ TEST_F(TextFileTest, AFullDiskLeavesAnErrorPendingOnThatFileAlone) {
   }
   Close(full);
   Close(other);
-  EXPECT_EQ(IOResult(full), DosDiskWriteError);
-  EXPECT_EQ(IOResult(other), DosOk);
+  EXPECT_EQ(IOResult(full), DosError::DiskWriteError);
+  EXPECT_EQ(IOResult(other), DosError::Ok);
   EXPECT_EQ(folder.Read("OTHER.TXT"), expected);
 
   // A short write still waits in the buffer; the error comes out on Close.
   Rewrite(full);
   Write(full, "x");
-  EXPECT_EQ(IOResult(full), DosOk);
+  EXPECT_EQ(IOResult(full), DosError::Ok);
   Close(full);
-  EXPECT_EQ(IOResult(full), DosDiskWriteError);
+  EXPECT_EQ(IOResult(full), DosError::DiskWriteError);
 }
 
 TEST_F(TextFileTest, RewriteReusesAnEntryOfAnyCaseAndCreatesUpperCaseNames) {
@@ -273,7 +274,7 @@ TEST_F(TextFileTest, RewriteReusesAnEntryOfAnyCaseAndCreatesUpperCaseNames) {
     Rewrite(file);
     Write(file, "new");
     Close(file);
-    EXPECT_EQ(IOResult(file), DosOk) << path;
+    EXPECT_EQ(IOResult(file), DosError::Ok) << path;
   }
   EXPECT_EQ(folder.Names("REPORT"), (std::set<std::string>{"LETTER.REP", "NEW.REP", "NOTE.REP"}));
   EXPECT_EQ(folder.Names("OTHER"), (std::set<std::string>{"letter.rep"}));
@@ -282,7 +283,7 @@ TEST_F(TextFileTest, RewriteReusesAnEntryOfAnyCaseAndCreatesUpperCaseNames) {
 }
 
 // Writes text to a DOS path and closes it; the error left pending.
-uint16_t WriteWhole(std::string_view dosPath, std::string_view text) {
+DosError WriteWhole(std::string_view dosPath, std::string_view text) {
   TextFile file;
   Assign(file, dosPath);
   Rewrite(file);
@@ -298,9 +299,9 @@ TEST_F(TextFileTest, RewriteReplacesALinkItselfAndNeverWritesItsTarget) {
   folder.Link("SCREEN.SWP", folder.Path("other/victim.txt"));
   folder.Link("REPORT/A.REP", "../other/victim.txt");
   folder.Link("FOLDER", "other");
-  EXPECT_EQ(WriteWhole("SCREEN.SWP", "listing"), DosOk);
-  EXPECT_EQ(WriteWhole("REPORT\\A.REP", "report"), DosOk);
-  EXPECT_EQ(WriteWhole("FOLDER", "nothing"), DosAccessDenied);
+  EXPECT_EQ(WriteWhole("SCREEN.SWP", "listing"), DosError::Ok);
+  EXPECT_EQ(WriteWhole("REPORT\\A.REP", "report"), DosError::Ok);
+  EXPECT_EQ(WriteWhole("FOLDER", "nothing"), DosError::AccessDenied);
 
   EXPECT_EQ(folder.Read("other/victim.txt"), "victim");
   EXPECT_EQ(folder.Names("other"), (std::set<std::string>{"victim.txt"}));
@@ -335,13 +336,13 @@ TEST_F(TextFileTest, ARewrittenFileTakesItsPlaceOnlyOnClose) {
   EXPECT_EQ(folder.Read("OLD.REP"), "old");
   EXPECT_FALSE(folder.Exists("NEW.REP"));
   SearchRec search;
-  ASSERT_EQ(FindFirst("*.*", ArchiveAttr | DirectoryAttr | SysFileAttr, search), DosOk);
+  ASSERT_EQ(FindFirst("*.*", ArchiveAttr | DirectoryAttr | SysFileAttr, search), DosError::Ok);
   EXPECT_EQ(search.found.name, "OLD.REP");
-  EXPECT_EQ(FindNext(search), DosNoMoreFiles);
+  EXPECT_EQ(FindNext(search), DosError::NoMoreFiles);
   Close(replacing);
   Close(fresh);
-  EXPECT_EQ(IOResult(replacing), DosOk);
-  EXPECT_EQ(IOResult(fresh), DosOk);
+  EXPECT_EQ(IOResult(replacing), DosError::Ok);
+  EXPECT_EQ(IOResult(fresh), DosError::Ok);
   EXPECT_EQ(folder.Read("OLD.REP"), text);
   EXPECT_EQ(folder.Read("NEW.REP"), "fresh");
   struct stat status {};
@@ -357,8 +358,8 @@ TEST_F(TextFileTest, AWritableFileInAFolderThatIsNotIsWrittenInPlace) {
   chmod(folder.Path("locked/OPEN.REP").c_str(), 0666);
   chmod(folder.Path("locked").c_str(), 0555);
   const std::string seen = AsOrdinaryUser([] {
-    return std::to_string(WriteWhole("locked\\OPEN.REP", "new")) + " " +
-           std::to_string(WriteWhole("locked\\NEW.REP", "new"));
+    return DosCodeText(WriteWhole("locked\\OPEN.REP", "new")) + " " +
+           DosCodeText(WriteWhole("locked\\NEW.REP", "new"));
   });
   chmod(folder.Path("locked").c_str(), 0755);
   EXPECT_EQ(seen, "0 5");
@@ -373,7 +374,7 @@ TEST_F(TextFileTest, AFileThatAppearsUnderTheNewNameMeanwhileIsKept) {
   Write(file, "ours");
   folder.File("NEW.REP", "theirs");
   Close(file);
-  EXPECT_EQ(IOResult(file), DosDiskWriteError);
+  EXPECT_EQ(IOResult(file), DosError::DiskWriteError);
   EXPECT_EQ(folder.Read("NEW.REP"), "theirs");
   EXPECT_EQ(folder.Names(), (std::set<std::string>{"NEW.REP"}));
 }
@@ -416,7 +417,7 @@ TEST_F(FullDiskTest, AFailedWriteKeepsTheOldFileAndLeavesNoEmptyOne) {
   // A long text fails while it is written, a short one only when it is closed.
   for (const Case c : {Case{"full\\OLD.REP", 200'000}, Case{"full\\OLD.REP", 1},
                        Case{"full\\NEW.REP", 200'000}, Case{"full\\NEW.REP", 1}}) {
-    EXPECT_EQ(WriteWhole(c.dosPath, std::string(c.bytes, 'x')), DosDiskWriteError)
+    EXPECT_EQ(WriteWhole(c.dosPath, std::string(c.bytes, 'x')), DosError::DiskWriteError)
         << c.dosPath << " " << c.bytes;
     EXPECT_EQ(folder.Read("full/OLD.REP"), "old report\r\n");
     EXPECT_EQ(folder.Names("full"), before);
@@ -428,21 +429,21 @@ TEST_F(TextFileTest, UsingAFileTheWrongWayLeavesTheFirstErrorPending) {
   TextFile file;
   Assign(file, "IN.TXT");
   EXPECT_EQ(ReadLine(file), "");
-  EXPECT_EQ(IOResult(file), DosFileNotOpen);
+  EXPECT_EQ(IOResult(file), DosError::FileNotOpen);
   Close(file);
-  EXPECT_EQ(IOResult(file), DosFileNotOpen);
+  EXPECT_EQ(IOResult(file), DosError::FileNotOpen);
 
   Reset(file);
   Write(file, "x");
   EXPECT_EQ(ReadChar(file), 26);
-  EXPECT_EQ(IOResult(file), DosNotOpenForOutput);
+  EXPECT_EQ(IOResult(file), DosError::NotOpenForOutput);
   EXPECT_EQ(ReadChar(file), 'i');
 
   Assign(file, "OUT.TXT");
   Rewrite(file);
   EXPECT_EQ(ReadChar(file), 26);
   Write(file, "lost");
-  EXPECT_EQ(IOResult(file), DosNotOpenForInput);
+  EXPECT_EQ(IOResult(file), DosError::NotOpenForInput);
   Write(file, "kept");
   Close(file);
   EXPECT_EQ(folder.Read("OUT.TXT"), "kept");

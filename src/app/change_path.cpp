@@ -22,10 +22,10 @@ BoundedString<50> NewPath;
 bool ChangeTo(std::string_view newPath) {
   if (newPath.empty()) return true;
   if (newPath.size() >= 2 && newPath[1] == ':') {
-    if (SelectDrive(newPath[0]) != DosOk) return false;
+    if (SelectDrive(newPath[0]) != DosError::Ok) return false;
     if (newPath.size() == 2) return true;
   }
-  return ChangeDir(newPath) == DosOk;
+  return ChangeDir(newPath) == DosError::Ok;
 }
 
 }  // namespace

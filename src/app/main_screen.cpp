@@ -112,16 +112,16 @@ void PollCommand() {
       }
     } else if (MouseButtons == 2) {
       switch (PopupMenu()) {
-        case AboutChoice:
+        case MenuChoice::About:
           AboutPanel();
           break;
-        case AllFilesChoice:
+        case MenuChoice::AllFiles:
           CommandCode = AllFilesCommand;
           break;
-        case ChangePathChoice:
+        case MenuChoice::ChangePath:
           CommandCode = ChangePathCommand;
           break;
-        case NoChoice:
+        case MenuChoice::None:
           break;
       }
     }

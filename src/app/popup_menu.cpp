@@ -23,9 +23,9 @@ struct MenuItem {
 };
 
 constexpr std::array<MenuItem, 3> Items{{
-    {"About", 28, AboutChoice},
-    {"All files", 43, AllFilesChoice},
-    {"Change path", 58, ChangePathChoice},
+    {"About", 28, MenuChoice::About},
+    {"All files", 43, MenuChoice::AllFiles},
+    {"Change path", 58, MenuChoice::ChangePath},
 }};
 
 void QueryPointer() {
@@ -36,12 +36,12 @@ void QueryPointer() {
 // The bands are smaller than the frames: a frame's two top rows and its right-hand six
 // columns are not on the item.
 MenuChoice ItemUnderPointer(int x0, int y0) {
-  if (MouseX < x0 + 6 || MouseX > x0 + 68) return NoChoice;
+  if (MouseX < x0 + 6 || MouseX > x0 + 68) return MenuChoice::None;
   QueryPointer();
   for (const MenuItem& item : Items) {
     if (MouseY >= y0 + item.frameY + 2 && MouseY <= y0 + item.frameY + 14) return item.choice;
   }
-  return NoChoice;
+  return MenuChoice::None;
 }
 
 }  // namespace
@@ -51,7 +51,7 @@ MenuChoice PopupMenu() {
   // to: a pointer at x 561 opens it at 555, not 560.
   const int x0 = MouseX + MenuWidth > ScreenWidth ? 555 : MouseX;
   const int y0 = MouseY + MenuHeight > ScreenHeight ? 385 : MouseY;
-  MenuChoice choice = NoChoice;
+  MenuChoice choice = MenuChoice::None;
   HidePointer();
   const RegionCorners region{x0, y0, x0 + MenuWidth, y0 + MenuHeight};
   DialogRegion = SaveRegion(region);

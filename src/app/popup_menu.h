@@ -3,11 +3,11 @@
 
 #include <cstdint>
 
-enum MenuChoice : int16_t {
-  NoChoice = 0,
-  AboutChoice = 1,
-  AllFilesChoice = 2,
-  ChangePathChoice = 3,
+enum class MenuChoice : int16_t {
+  None = 0,
+  About = 1,
+  AllFiles = 2,
+  ChangePath = 3,
 };
 
 // Opens at MouseX, MouseY (moved in from the right and bottom edges), follows the pointer

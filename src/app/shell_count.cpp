@@ -43,7 +43,7 @@ std::optional<Counted> CountHostFile(const std::string& hostPath) {
   const auto dosPath = DosPathOfHostEntry(hostPath);
   SearchRec search;
   if (!dosPath || FindFirst(*dosPath, DirectoryAttr | ArchiveAttr | HiddenAttr | SysFileAttr,
-                            search) != DosOk) {
+                            search) != DosError::Ok) {
     Say(hostPath + ": no such file");
     return std::nullopt;
   }
@@ -54,7 +54,7 @@ std::optional<Counted> CountHostFile(const std::string& hostPath) {
   TextFile probe;
   Assign(probe, *dosPath);
   Reset(probe);
-  const bool readable = IOResult(probe) == DosOk;
+  const bool readable = IOResult(probe) == DosError::Ok;
   Close(probe);
   if (!readable) {
     Say(hostPath + ": cannot be read");

@@ -103,16 +103,15 @@ int ShellReports(int argc, char** argv) {
   if (StartShellHost(nullptr) >= 0) return ShellBadArgument;
   const auto dosDir = DosPathOfHost(dir);
   SearchRec search;
-  if (!dosDir || FindFirst(*dosDir + "\\*.*", DirectoryAttr, search) == DosPathNotFound) {
+  if (!dosDir || FindFirst(*dosDir + "\\*.*", DirectoryAttr, search) == DosError::PathNotFound) {
     return Refuse("reports", dir + ": not a folder");
   }
   const std::string reportDir = ReportDirOf(*dosDir);
   std::vector<ListedReport> listed;
   bool all = true;
-  for (uint16_t status = FindFirst(reportDir + "*.REP", ArchiveAttr, search); status == DosOk;
-       status = FindNext(search)) {
-    uint16_t error = DosOk;
-    const auto host = ResolveDosPath(reportDir + search.found.name, error);
+  for (DosError status = FindFirst(reportDir + "*.REP", ArchiveAttr, search);
+       status == DosError::Ok; status = FindNext(search)) {
+    const auto host = ResolveDosPath(reportDir + search.found.name);
     if (!host) continue;
     auto report = ReadReportAt(host->path);
     if (!report) {

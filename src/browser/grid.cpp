@@ -27,7 +27,7 @@ void ReadPickGrid(int16_t firstRow, BoundedString<255>& pickDir, PickGrid& grid)
   TextFile file;
   Assign(file, ListingSwapFile());
   Reset(file);
-  if (IOResult(file) != 0) return;
+  if (IOResult(file) != DosError::Ok) return;
   pickDir = ReadLine(file);
   ReadLn(file);
   for (int line = 0; line < GridColumns * (firstRow - 1); ++line) ReadLn(file);

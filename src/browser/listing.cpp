@@ -28,8 +28,8 @@ BoundedString<255> AskMask() {
 int16_t SearchFiles(std::string_view mask) {
   SearchRec search;
   int16_t fileCount = 0;
-  uint16_t status = FindFirst(mask, ArchiveAttr, search);
-  while (status == DosOk && fileCount < MaxFoundNames) {
+  DosError status = FindFirst(mask, ArchiveAttr, search);
+  while (status == DosError::Ok && fileCount < MaxFoundNames) {
     FoundNames[fileCount] = search.found.name;
     ++fileCount;
     status = FindNext(search);
@@ -65,7 +65,7 @@ void WriteListingFile(std::string_view dir, int16_t fileCount) {
   Close(file);
   // The first failure stays pending to here, so this says whether the whole file was put
   // in place.
-  if (IOResult(file) != DosOk) return;
+  if (IOResult(file) != DosError::Ok) return;
   WroteListingFile = true;
   AtProgramEnd(EraseListingFile);
 }

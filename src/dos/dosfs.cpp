@@ -186,10 +186,9 @@ bool Wanted(uint8_t entryAttr, uint8_t askedAttr) {
   return (entryAttr & (HiddenAttr | SysFileAttr | DirectoryAttr) & ~askedAttr) == 0;
 }
 
-std::optional<DosPathParts> ParseDosPath(std::string_view path, uint16_t& error) {
+DosResult<DosPathParts> ParseDosPath(std::string_view path) {
   if (path.size() > MaxDosPathChars || path.find('\0') != std::string_view::npos) {
-    error = DosPathNotFound;
-    return std::nullopt;
+    return DosError::PathNotFound;
   }
   DosPathParts parsed;
   parsed.drive = CurrentDrive;
@@ -197,19 +196,13 @@ std::optional<DosPathParts> ParseDosPath(std::string_view path, uint16_t& error)
     parsed.drive = AsciiUpper(path[0]) - 'A';
     path.remove_prefix(2);
   }
-  if (Drives[parsed.drive].root.empty()) {
-    error = DosInvalidDrive;
-    return std::nullopt;
-  }
+  if (Drives[parsed.drive].root.empty()) return DosError::InvalidDrive;
   parsed.fromRoot = !path.empty() && IsSeparator(path[0]);
   // Two separators in a row count as one.
   size_t start = 0;
   for (size_t i = 0; i <= path.size(); ++i) {
     if (i < path.size() && !IsSeparator(path[i])) continue;
-    if (i - start > MaxComponentChars) {
-      error = DosPathNotFound;
-      return std::nullopt;
-    }
+    if (i - start > MaxComponentChars) return DosError::PathNotFound;
     if (i > start) parsed.parts.push_back(path.substr(start, i - start));
     start = i + 1;
   }
@@ -228,37 +221,39 @@ const std::string& FolderOf(const Place& place) {
 // Moves into the folder a component names: "." stays, ".." goes up but never above the
 // root; a link to a folder is followed only while it stays inside the drive. Without
 // withName the level's 8.3 name is left empty, for a walk that needs only where it leads.
-uint16_t EnterFolder(Place& place, std::string_view part, bool withName) {
-  if (part.empty() || part == ".") return DosOk;
+DosError EnterFolder(Place& place, std::string_view part, bool withName) {
+  if (part.empty() || part == ".") return DosError::Ok;
   if (part == "..") {
     if (!place.levels.empty()) place.levels.pop_back();
-    return DosOk;
+    return DosError::Ok;
   }
-  uint16_t error = DosOk;
   const std::string& folder = FolderOf(place);
-  const auto entry = LookUpEntry(folder, part, withName, error);
-  if (!entry) return error == DosFileNotFound ? uint16_t{DosPathNotFound} : error;
+  const DosResult<HostEntry> entry = LookUpEntry(folder, part, withName);
+  if (!entry) {
+    return entry.Error() == DosError::FileNotFound ? DosError::PathNotFound : entry.Error();
+  }
   std::string path = JoinHost(folder, entry->hostName);
   if (entry->type != DT_DIR) {
-    if (entry->type != DT_LNK && entry->type != DT_UNKNOWN) return DosPathNotFound;
+    if (entry->type != DT_LNK && entry->type != DT_UNKNOWN) return DosError::PathNotFound;
     const auto real = RealInside(path, Drives[place.drive].root);
     struct stat status {};
     if (!real || stat(real->c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
-      return DosPathNotFound;
+      return DosError::PathNotFound;
     }
     path = *real;
   }
   place.levels.push_back({entry->dosName, std::move(path)});
-  return DosOk;
+  return DosError::Ok;
 }
 
 // Walks every component but the last, which is left for the caller.
-std::optional<Place> WalkToLast(const DosPathParts& parsed, uint16_t& error,
-                                bool withNames = false) {
+DosResult<Place> WalkToLast(const DosPathParts& parsed, bool withNames = false) {
   Place place = StartPlace(parsed);
   for (size_t i = 0; i + 1 < parsed.parts.size(); ++i) {
-    error = EnterFolder(place, parsed.parts[i], withNames);
-    if (error != DosOk) return std::nullopt;
+    if (const DosError error = EnterFolder(place, parsed.parts[i], withNames);
+        error != DosError::Ok) {
+      return error;
+    }
   }
   return place;
 }
@@ -304,23 +299,23 @@ bool FieldsMatch(const Fields& mask, const Fields& name) {
   return true;
 }
 
-uint16_t Finish(SearchRec& search, bool wildcards) {
-  if (search.matches.empty()) return wildcards ? DosNoMoreFiles : DosFileNotFound;
+DosError Finish(SearchRec& search, bool wildcards) {
+  if (search.matches.empty()) return wildcards ? DosError::NoMoreFiles : DosError::FileNotFound;
   return FindNext(search);
 }
 
 }  // namespace
 
-uint16_t DosErrorFromErrno(int hostErrno) {
+DosError DosErrorFromErrno(int hostErrno) {
   switch (hostErrno) {
     case ENOENT:
-      return DosFileNotFound;
+      return DosError::FileNotFound;
     case ENOTDIR:
     case ENAMETOOLONG:
     case ELOOP:
-      return DosPathNotFound;
+      return DosError::PathNotFound;
     default:
-      return DosAccessDenied;
+      return DosError::AccessDenied;
   }
 }
 
@@ -374,8 +369,7 @@ std::optional<std::string> DosPathOfHost(std::string_view hostPath) {
 }
 
 std::optional<std::string> DosNamesOf(std::string_view dosPath) {
-  uint16_t error = DosOk;
-  const auto parsed = ParseDosPath(dosPath, error);
+  const auto parsed = ParseDosPath(dosPath);
   if (!parsed) return std::nullopt;
   Place place = StartPlace(*parsed);
   std::string named;
@@ -384,11 +378,11 @@ std::optional<std::string> DosNamesOf(std::string_view dosPath) {
     const std::string_view part = parsed->parts[i];
     std::string dosName;
     if (IsFolderItself(part) || i + 1 < parsed->parts.size()) {
-      if (EnterFolder(place, part, true) != DosOk) return std::nullopt;
+      if (EnterFolder(place, part, true) != DosError::Ok) return std::nullopt;
       if (IsFolderItself(part)) continue;
       dosName = place.levels.back().dosName;
     } else {
-      const auto entry = LookUpEntry(FolderOf(place), part, true, error);
+      const auto entry = LookUpEntry(FolderOf(place), part, true);
       if (!entry || LeadsOut(FolderOf(place), *entry, place.drive)) return std::nullopt;
       dosName = entry->dosName;
     }
@@ -402,42 +396,36 @@ std::optional<std::string> DosNamesOf(std::string_view dosPath) {
   return named;
 }
 
-std::optional<HostPath> ResolveDosPath(std::string_view dosPath, uint16_t& error) {
-  const auto parsed = ParseDosPath(dosPath, error);
-  if (!parsed) return std::nullopt;
-  auto place = WalkToLast(*parsed, error);
-  if (!place) return std::nullopt;
+DosResult<HostPath> ResolveDosPath(std::string_view dosPath) {
+  const auto parsed = ParseDosPath(dosPath);
+  if (!parsed) return parsed.Error();
+  auto place = WalkToLast(*parsed);
+  if (!place) return place.Error();
   const std::string_view last = parsed->parts.back();
   if (IsFolderItself(last)) {
     EnterFolder(*place, last, false);
     return HostPath{FolderOf(*place), true};
   }
   const std::string& folder = FolderOf(*place);
-  if (const auto entry = LookUpEntry(folder, last, false, error)) {
-    if (LeadsOut(folder, *entry, place->drive)) {
-      error = DosAccessDenied;
-      return std::nullopt;
-    }
+  const DosResult<HostEntry> entry = LookUpEntry(folder, last, false);
+  if (entry) {
+    if (LeadsOut(folder, *entry, place->drive)) return DosError::AccessDenied;
     return HostPath{JoinHost(folder, entry->hostName), true};
   }
-  if (error != DosFileNotFound) return std::nullopt;
-  if (!IsShortName(last)) {
-    error = DosPathNotFound;
-    return std::nullopt;
-  }
+  if (entry.Error() != DosError::FileNotFound) return entry.Error();
+  if (!IsShortName(last)) return DosError::PathNotFound;
   return HostPath{JoinHost(folder, AsciiUpperCase(last)), false};
 }
 
-uint16_t FindFirst(std::string_view mask, uint8_t attr, SearchRec& search) {
+DosError FindFirst(std::string_view mask, uint8_t attr, SearchRec& search) {
   search = SearchRec{};
-  uint16_t error = DosOk;
-  const auto parsed = ParseDosPath(mask, error);
-  if (!parsed) return error;
-  const auto place = WalkToLast(*parsed, error);
-  if (!place) return error;
+  const auto parsed = ParseDosPath(mask);
+  if (!parsed) return parsed.Error();
+  const auto place = WalkToLast(*parsed);
+  if (!place) return place.Error();
   const std::string_view name = parsed->parts.back();
   const bool wildcards = HasWildcards(name);
-  if (name.empty()) return DosFileNotFound;
+  if (name.empty()) return DosError::FileNotFound;
 
   // "." and ".." stand for the folder and its parent, which a drive's root has not.
   const bool dotsWanted = (attr & DirectoryAttr) && !place->levels.empty();
@@ -453,8 +441,8 @@ uint16_t FindFirst(std::string_view mask, uint8_t attr, SearchRec& search) {
   const std::string& folder = FolderOf(*place);
   const std::string& root = Drives[place->drive].root;
   if (!wildcards) {
-    const auto entry = LookUpEntry(folder, name, true, error);
-    if (!entry && error != DosFileNotFound) return error;
+    const DosResult<HostEntry> entry = LookUpEntry(folder, name, true);
+    if (!entry && entry.Error() != DosError::FileNotFound) return entry.Error();
     if (entry) {
       const HostFd open(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
       if (open.Fd() < 0) return FolderErrorFromErrno(errno);
@@ -464,8 +452,8 @@ uint16_t FindFirst(std::string_view mask, uint8_t attr, SearchRec& search) {
     return Finish(search, false);
   }
 
-  const auto entries = ListFolder(folder, error);
-  if (!entries) return error;
+  const DosResult<const std::vector<HostEntry>*> entries = ListFolder(folder);
+  if (!entries) return entries.Error();
   auto host =
       std::make_shared<SearchFolder>(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (host->open.Fd() < 0) return FolderErrorFromErrno(errno);
@@ -476,7 +464,7 @@ uint16_t FindFirst(std::string_view mask, uint8_t attr, SearchRec& search) {
     std::string hostName;  // empty: examined already
   };
   std::vector<Match> found;
-  for (const HostEntry& entry : *entries) {
+  for (const HostEntry& entry : **entries) {
     if (!FieldsMatch(maskFields, ToFields(entry.dosName))) continue;
     Match match{{entry.dosName, 0, KindOf(entry)}, ""};
     if (entry.type == DT_LNK || entry.type == DT_UNKNOWN) {
@@ -499,8 +487,8 @@ uint16_t FindFirst(std::string_view mask, uint8_t attr, SearchRec& search) {
   return Finish(search, true);
 }
 
-uint16_t FindNext(SearchRec& search) {
-  if (search.next >= search.matches.size()) return DosNoMoreFiles;
+DosError FindNext(SearchRec& search) {
+  if (search.next >= search.matches.size()) return DosError::NoMoreFiles;
   FoundEntry& entry = search.matches[search.next];
   if (search.folder && search.next >= search.folder->first) {
     const std::string& hostName = search.folder->hostNames[search.next - search.folder->first];
@@ -508,7 +496,7 @@ uint16_t FindNext(SearchRec& search) {
   }
   search.found = entry;
   ++search.next;
-  return DosOk;
+  return DosError::Ok;
 }
 
 std::string GetCurrentDir() {
@@ -521,48 +509,46 @@ std::string GetCurrentDir() {
   return dir;
 }
 
-uint16_t SelectDrive(char letter) {
+DosError SelectDrive(char letter) {
   if (!IsAsciiLetter(letter) || Drives[AsciiUpper(letter) - 'A'].root.empty())
-    return DosInvalidDrive;
+    return DosError::InvalidDrive;
   CurrentDrive = AsciiUpper(letter) - 'A';
-  return DosOk;
+  return DosError::Ok;
 }
 
-uint16_t ChangeDir(std::string_view path) {
+DosError ChangeDir(std::string_view path) {
   if (path.size() >= 2 && path[1] == ':' && IsAsciiLetter(path[0])) {
-    if (const uint16_t error = SelectDrive(path[0]); error != DosOk) return error;
+    if (const DosError error = SelectDrive(path[0]); error != DosError::Ok) return error;
   }
-  uint16_t error = DosOk;
-  const auto parsed = ParseDosPath(path, error);
-  if (!parsed) return error;
-  auto place = WalkToLast(*parsed, error, true);
-  if (!place) return error;
-  error = EnterFolder(*place, parsed->parts.back(), true);
-  if (error != DosOk) return error;
+  const auto parsed = ParseDosPath(path);
+  if (!parsed) return parsed.Error();
+  auto place = WalkToLast(*parsed, true);
+  if (!place) return place.Error();
+  const DosError error = EnterFolder(*place, parsed->parts.back(), true);
+  if (error != DosError::Ok) return error;
   Drives[place->drive].current = std::move(place->levels);
-  return DosOk;
+  return DosError::Ok;
 }
 
-uint16_t MakeDir(std::string_view path) {
-  uint16_t error = DosOk;
-  const auto host = ResolveDosPath(path, error);
-  if (!host) return error;
-  if (host->exists) return DosAccessDenied;
+DosError MakeDir(std::string_view path) {
+  const auto host = ResolveDosPath(path);
+  if (!host) return host.Error();
+  if (host->exists) return DosError::AccessDenied;
   if (mkdir(host->path.c_str(), 0777) != 0) return DosErrorFromErrno(errno);
-  return DosOk;
+  return DosError::Ok;
 }
 
-uint16_t EraseFile(std::string_view path) {
-  uint16_t error = DosOk;
-  const auto host = ResolveDosPath(path, error);
-  if (!host) return error;
-  if (!host->exists) return DosFileNotFound;
+DosError EraseFile(std::string_view path) {
+  const auto host = ResolveDosPath(path);
+  if (!host) return host.Error();
+  if (!host->exists) return DosError::FileNotFound;
   struct stat status {};
-  if (stat(host->path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return DosAccessDenied;
+  if (stat(host->path.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+    return DosError::AccessDenied;
   // DOS refuses to erase a read-only file, whatever its folder allows.
-  if (access(host->path.c_str(), W_OK) != 0) return DosAccessDenied;
+  if (access(host->path.c_str(), W_OK) != 0) return DosError::AccessDenied;
   if (unlink(host->path.c_str()) != 0) return DosErrorFromErrno(errno);
-  return DosOk;
+  return DosError::Ok;
 }
 
 PathParts SplitPath(std::string_view path) {
@@ -592,6 +578,6 @@ std::optional<std::string> DosPathOfHostEntry(std::string_view hostPath) {
   const std::string folder = dosDir->ends_with('\\') ? *dosDir : *dosDir + "\\";
   SearchRec search;
   constexpr uint8_t AnyEntry = DirectoryAttr | ArchiveAttr | HiddenAttr | SysFileAttr;
-  if (FindFirst(folder + name, AnyEntry, search) != DosOk) return std::nullopt;
+  if (FindFirst(folder + name, AnyEntry, search) != DosError::Ok) return std::nullopt;
   return folder + search.found.name;
 }

@@ -12,9 +12,9 @@
 // A path component matches an entry's 8.3 name or its host name, ignoring case. A symbolic
 // link counts as its target while the target lies inside the drive's folder; a broken link
 // or one that leads out of the drive is a system entry that no path goes through.
-// Every call that can fail returns a DOS error code, 0 on success; a malformed path (a NUL
+// Every call that can fail returns a DOS error, DosError::Ok on success; a malformed path (a NUL
 // byte, a new name that DOS could not hold, more than the host allows: a component over
-// NAME_MAX or a path over PATH_MAX bytes) is DosPathNotFound. A path has no shorter limit of
+// NAME_MAX or a path over PATH_MAX bytes) is DosError::PathNotFound. A path has no shorter limit of
 // its own: a folder deep below the root has a DOS path as long as the host's allows.
 #pragma once
 
@@ -25,20 +25,7 @@
 #include <string_view>
 #include <vector>
 
-enum DosError : uint16_t {
-  DosOk = 0,
-  DosFileNotFound = 2,
-  DosPathNotFound = 3,
-  DosAccessDenied = 5,
-  DosInvalidDrive = 15,
-  DosNoMoreFiles = 18,
-  // The errors that only text files leave pending, in the numbering DOS programs' I/O results use.
-  DosDiskReadError = 100,
-  DosDiskWriteError = 101,
-  DosFileNotOpen = 103,
-  DosNotOpenForInput = 104,
-  DosNotOpenForOutput = 105,
-};
+#include "dos/dos_error.h"
 
 constexpr uint8_t ReadOnlyAttr = 0x01;
 constexpr uint8_t HiddenAttr = 0x02;
@@ -72,22 +59,22 @@ struct SearchRec {
 // without wildcards names one entry as a path component does. Ordinary files always
 // match; hidden, system and directory entries only when their bit is in attr. A directory
 // searched with the directory bit also yields "." and ".." unless it is a drive's root.
-// The status stays 0 while entries are found and is DosNoMoreFiles after the last; when
-// nothing matches it is DosNoMoreFiles for a mask with wildcards and DosFileNotFound for a
-// plain name, as DOS gives them (DosPathNotFound for a missing folder, DosAccessDenied for
-// one that cannot be read).
-uint16_t FindFirst(std::string_view mask, uint8_t attr, SearchRec& search);
-uint16_t FindNext(SearchRec& search);
+// The status stays 0 while entries are found and is DosError::NoMoreFiles after the last; when
+// nothing matches it is DosError::NoMoreFiles for a mask with wildcards and DosError::FileNotFound
+// for a plain name, as DOS gives them (DosError::PathNotFound for a missing folder,
+// DosError::AccessDenied for one that cannot be read).
+DosError FindFirst(std::string_view mask, uint8_t attr, SearchRec& search);
+DosError FindNext(SearchRec& search);
 
 // "C:\" at a drive's root, "C:\HOME\ANN" below it.
 std::string GetCurrentDir();
 // A leading drive letter and colon selects that drive first; a drive that is not mapped
-// fails with DosInvalidDrive and leaves the current drive as it was.
-uint16_t SelectDrive(char letter);
-uint16_t ChangeDir(std::string_view path);
-uint16_t MakeDir(std::string_view path);
+// fails with DosError::InvalidDrive and leaves the current drive as it was.
+DosError SelectDrive(char letter);
+DosError ChangeDir(std::string_view path);
+DosError MakeDir(std::string_view path);
 // Fails for a missing file, a directory and a read-only file.
-uint16_t EraseFile(std::string_view path);
+DosError EraseFile(std::string_view path);
 
 // Directory up to and including the last "\" (or "/") or ":", name up to the first "."
 // after it, extension from that "." on.
@@ -114,9 +101,9 @@ struct HostPath {
 };
 // The host path of a DOS path, resolving each component as described above; a missing last
 // component (for creating) gives the folder's host path followed by that name in upper case
-// when it is a valid 8.3 name of characters DOS allows (DosPathNotFound otherwise). A
-// broken link or one that leads out of the drive fails with DosAccessDenied.
-std::optional<HostPath> ResolveDosPath(std::string_view dosPath, uint16_t& error);
+// when it is a valid 8.3 name of characters DOS allows (DosError::PathNotFound otherwise). A
+// broken link or one that leads out of the drive fails with DosError::AccessDenied.
+DosResult<HostPath> ResolveDosPath(std::string_view dosPath);
 // The DOS path as typed, with every component that matched an entry by a host name that is
 // not that entry's 8.3 name replaced by the entry's 8.3 name; components typed as DOS names
 // (matching the 8.3 name, in any case) stay exactly as typed, case, relative form, "." and
@@ -130,4 +117,4 @@ std::optional<std::string> DosPathOfHost(std::string_view hostPath);
 // target. Nothing when no mapped drive holds it or it does not exist.
 std::optional<std::string> DosPathOfHostEntry(std::string_view hostPath);
 // The DOS error for a failed host call on a file or folder.
-uint16_t DosErrorFromErrno(int hostErrno);
+DosError DosErrorFromErrno(int hostErrno);

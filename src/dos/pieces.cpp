@@ -153,8 +153,7 @@ class Window {
 
 // The descriptor of a regular file opened for reading, or -1.
 int OpenRegular(std::string_view dosPath, uint64_t& sizeBytes) {
-  uint16_t error = DosOk;
-  const auto host = ResolveDosPath(dosPath, error);
+  const auto host = ResolveDosPath(dosPath);
   if (!host || !host->exists) return -1;
   const int fd = open(host->path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   struct stat status {};

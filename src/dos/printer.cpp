@@ -19,9 +19,6 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-// The I/O result a DOS program sees when a device fails a write.
-constexpr uint16_t DeviceWriteFault = 160;
-
 std::string Target = "|lp";
 bool IsOpen = false;
 int Fd = -1;         // the file or device, or the pipe to the started command
@@ -29,13 +26,13 @@ pid_t Command = -1;  // the started command; none until the first bytes are writ
 int ErrorsFd = -1;   // the command's standard error
 std::string ErrorsTail;
 bool PrintoutFailed = false;
-uint16_t Pending = 0;
+DosError Pending = DosError::Ok;
 
 // Enough to hold the command's last line of complaint.
 constexpr size_t ErrorsTailBytes = 4096;
 
-void Fail(uint16_t error) {
-  if (Pending == 0) Pending = error;
+void Fail(DosError error) {
+  if (Pending == DosError::Ok) Pending = error;
   PrintoutFailed = true;
 }
 
@@ -197,7 +194,7 @@ void OpenPrinter() {
   signal(SIGPIPE, SIG_IGN);
   if (IsCommandTarget()) {
     if (CommandText().find_first_not_of(" \t") == std::string::npos) {
-      Fail(DosFileNotFound);
+      Fail(DosError::FileNotFound);
       return;
     }
     IsOpen = true;
@@ -216,11 +213,12 @@ void OpenPrinter() {
 void ClosePrinter() {
   if (!IsOpen) return;
   IsOpen = false;
-  if (Fd >= 0 && close(Fd) != 0) Fail(DeviceWriteFault);
+  if (Fd >= 0 && close(Fd) != 0) Fail(DosError::DeviceWriteFault);
   Fd = -1;
   if (Command > 0) {
     // After a failed write the printout is lost anyway: no reason to wait for the command.
-    if (!AwaitCommand(Pending != 0 ? 0 : PrinterCommandWaitMs)) Fail(DeviceWriteFault);
+    if (!AwaitCommand(Pending != DosError::Ok ? 0 : PrinterCommandWaitMs))
+      Fail(DosError::DeviceWriteFault);
     Command = -1;
     if (PrintoutFailed) ReportCommandErrors();
     if (ErrorsFd >= 0) close(ErrorsFd);
@@ -229,16 +227,16 @@ void ClosePrinter() {
 }
 
 void PrinterWrite(std::string_view text) {
-  if (Pending != 0 || text.empty()) return;
+  if (Pending != DosError::Ok || text.empty()) return;
   if (!IsOpen) {
-    Fail(DosFileNotOpen);
+    Fail(DosError::FileNotOpen);
     return;
   }
   if (Fd < 0 && !StartCommand()) {
-    Fail(DeviceWriteFault);
+    Fail(DosError::DeviceWriteFault);
     return;
   }
-  if (!WriteAll(text)) Fail(DeviceWriteFault);
+  if (!WriteAll(text)) Fail(DosError::DeviceWriteFault);
 }
 
 void PrinterWriteLn(std::string_view text) {
@@ -247,6 +245,6 @@ void PrinterWriteLn(std::string_view text) {
   PrinterWrite(line);
 }
 
-uint16_t PrinterError() {
-  return std::exchange(Pending, 0);
+DosError PrinterError() {
+  return std::exchange(Pending, DosError::Ok);
 }

@@ -18,8 +18,9 @@
 // begin afresh once the error has been read. Errors of other files never touch it.
 #pragma once
 
-#include <cstdint>
 #include <string_view>
+
+#include "dos/dos_error.h"
 
 constexpr int PrinterCommandWaitMs = 5000;
 
@@ -31,5 +32,5 @@ void ClosePrinter();
 void PrinterWrite(std::string_view text);
 // The text, then CR LF.
 void PrinterWriteLn(std::string_view text);
-// Reads the pending error and clears it: 0 when none is pending.
-uint16_t PrinterError();
+// Reads the pending error and clears it: DosError::Ok when none is pending.
+DosError PrinterError();

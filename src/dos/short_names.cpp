@@ -201,8 +201,8 @@ bool Before(const timespec& a, const timespec& b) {
 // The name an entry that is there has or, named now, would have. A valid 8.3 name that no
 // other spelling shares and no entry has been given is its own; anything else is decided
 // by listing the folder.
-std::optional<std::string> NameOf(const std::string& folder, FolderNames& names,
-                                  const std::string& hostName, uint16_t& error) {
+DosResult<std::string> NameOf(const std::string& folder, FolderNames& names,
+                              const std::string& hostName) {
   if (const auto given = names.byHostName.find(hostName); given != names.byHostName.end()) {
     return given->second.dosName;
   }
@@ -218,12 +218,9 @@ std::optional<std::string> NameOf(const std::string& folder, FolderNames& names,
       return upper;
     }
   }
-  if (!ListFolder(folder, error)) return std::nullopt;
+  if (const auto listed = ListFolder(folder); !listed) return listed.Error();
   const auto given = names.byHostName.find(hostName);
-  if (given == names.byHostName.end()) {
-    error = DosFileNotFound;
-    return std::nullopt;
-  }
+  if (given == names.byHostName.end()) return DosError::FileNotFound;
   return given->second.dosName;
 }
 
@@ -262,14 +259,11 @@ bool IsShortName(std::string_view name) {
          std::all_of(ext.begin(), ext.end(), IsNameChar);
 }
 
-const std::vector<HostEntry>* ListFolder(const std::string& folder, uint16_t& error) {
+DosResult<const std::vector<HostEntry>*> ListFolder(const std::string& folder) {
   timespec began{};
   clock_gettime(CLOCK_REALTIME_COARSE, &began);
   const std::unique_ptr<DIR, CloseDir> dir(opendir(folder.c_str()));
-  if (!dir) {
-    error = FolderErrorFromErrno(errno);
-    return nullptr;
-  }
+  if (!dir) return FolderErrorFromErrno(errno);
   struct stat status {};
   const bool stamped = fstat(dirfd(dir.get()), &status) == 0;
   std::vector<std::pair<std::string, unsigned char>> found;
@@ -280,10 +274,7 @@ const std::vector<HostEntry>* ListFolder(const std::string& folder, uint16_t& er
     const std::string_view name = entry->d_name;
     if (name != "." && name != "..") found.emplace_back(name, entry->d_type);
   }
-  if (errno != 0) {
-    error = FolderErrorFromErrno(errno);
-    return nullptr;
-  }
+  if (errno != 0) return FolderErrorFromErrno(errno);
 
   FolderNames& names = NameCache[folder];
   const uint64_t listing = ++names.listings;
@@ -334,8 +325,7 @@ const std::vector<HostEntry>* ListFolder(const std::string& folder, uint16_t& er
 //   only when it is the one spelling there, and the first spelling answers otherwise;
 // - the rest is decided by the folder's entries: its last listing while the folder is as it
 //   was then, else a new listing.
-std::optional<HostEntry> LookUpEntry(const std::string& folder, std::string_view part,
-                                     bool withName, uint16_t& error) {
+DosResult<HostEntry> LookUpEntry(const std::string& folder, std::string_view part, bool withName) {
   FolderNames& names = NameCache[folder];
   const bool isShort = IsShortName(part);
   const std::string upper = AsciiUpperCase(part);
@@ -357,8 +347,7 @@ std::optional<HostEntry> LookUpEntry(const std::string& folder, std::string_view
     // Nothing there, in a folder that is there (else its listing gives the error).
     struct stat status {};
     if (!unsure && there.empty() && stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
-      error = DosFileNotFound;
-      return std::nullopt;
+      return DosError::FileNotFound;
     }
     if (!unsure && !there.empty() && (type = TypeOf(folder, there.front(), unsure))) {
       chosen = there.front();
@@ -367,34 +356,34 @@ std::optional<HostEntry> LookUpEntry(const std::string& folder, std::string_view
   if (chosen) {
     HostEntry entry{std::move(*chosen), "", *type};
     if (!withName) return entry;
-    if (auto dosName = NameOf(folder, names, entry.hostName, error)) {
-      entry.dosName = std::move(*dosName);
+    DosResult<std::string> dosName = NameOf(folder, names, entry.hostName);
+    if (dosName) {
+      entry.dosName = *std::move(dosName);
       return entry;
     }
     // A file system that ignores case finds a spelling that its listing does not hold.
-    if (error != DosFileNotFound) return std::nullopt;
+    if (dosName.Error() != DosError::FileNotFound) return dosName.Error();
   }
-  const std::vector<HostEntry>* entries =
-      StillWhole(folder, names) ? &names.entries : ListFolder(folder, error);
-  if (!entries) return std::nullopt;
-  const HostEntry* entry = FindEntry(*entries, part);
-  if (!entry) {
-    error = DosFileNotFound;
-    return std::nullopt;
-  }
+  const DosResult<const std::vector<HostEntry>*> entries =
+      StillWhole(folder, names) ? &names.entries : ListFolder(folder);
+  if (!entries) return entries.Error();
+  const HostEntry* entry = FindEntry(**entries, part);
+  if (!entry) return DosError::FileNotFound;
   return *entry;
 }
 
 std::optional<std::string> DosNameOfHostEntry(const std::string& folder,
                                               std::string_view hostName) {
-  uint16_t error = DosOk;
   bool unsure = false;
   if (!TypeOf(folder, hostName, unsure)) return std::nullopt;
-  return NameOf(folder, NameCache[folder], std::string(hostName), error);
+  DosResult<std::string> dosName = NameOf(folder, NameCache[folder], std::string(hostName));
+  if (!dosName) return std::nullopt;
+  return *std::move(dosName);
 }
 
-uint16_t FolderErrorFromErrno(int hostErrno) {
-  return hostErrno == EACCES || hostErrno == EPERM ? DosAccessDenied : DosPathNotFound;
+DosError FolderErrorFromErrno(int hostErrno) {
+  return hostErrno == EACCES || hostErrno == EPERM ? DosError::AccessDenied
+                                                   : DosError::PathNotFound;
 }
 
 void ForgetFolderNames() {

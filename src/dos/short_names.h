@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/dos_error.h"
+
 struct HostEntry {
   std::string hostName;
   std::string dosName;              // empty where a look-up was not asked for the name
@@ -33,21 +35,20 @@ bool IsShortName(std::string_view name);
 
 // Every entry of a host folder but "." and "..", with its 8.3 name; the entries seen for
 // the first time are named, in host-name byte order so that the outcome does not hang on
-// the order the host lists them in. nullptr, with the DOS error, when the folder cannot be
-// read. Valid until the next call for that folder.
-const std::vector<HostEntry>* ListFolder(const std::string& folder, uint16_t& error);
+// the order the host lists them in. The DOS error when the folder cannot be read. Valid until
+// the next call for that folder.
+DosResult<const std::vector<HostEntry>*> ListFolder(const std::string& folder);
 
 // The entry a path component names in a host folder: the one whose 8.3 name it is, else the
 // one whose host name it is, else the first in host-name byte order whose host name it is
-// ignoring case. With withName its 8.3 name too. DosFileNotFound when there is none.
-std::optional<HostEntry> LookUpEntry(const std::string& folder, std::string_view part,
-                                     bool withName, uint16_t& error);
+// ignoring case. With withName its 8.3 name too. DosError::FileNotFound when there is none.
+DosResult<HostEntry> LookUpEntry(const std::string& folder, std::string_view part, bool withName);
 
 // The 8.3 name of the entry of a host folder that has exactly this host name.
 std::optional<std::string> DosNameOfHostEntry(const std::string& folder, std::string_view hostName);
 
 // The DOS error for a folder that cannot be opened or read.
-uint16_t FolderErrorFromErrno(int hostErrno);
+DosError FolderErrorFromErrno(int hostErrno);
 
 // No name given is remembered any more.
 void ForgetFolderNames();

@@ -25,7 +25,7 @@ struct TextFileState {
   std::string dosPath;
   int fd = -1;
   Mode mode = Mode::Closed;
-  uint16_t error = DosOk;
+  DosError error = DosError::Ok;
   // Reading: bytes [head, tail) are read ahead and not yet taken. Writing: [0, tail) wait.
   std::vector<char> buffer;
   size_t head = 0;
@@ -42,8 +42,8 @@ struct TextFileState {
 namespace {
 
 // The first failure is the one that stays pending.
-void Fail(TextFileState& file, uint16_t error) {
-  if (file.error == DosOk) file.error = error;
+void Fail(TextFileState& file, DosError error) {
+  if (file.error == DosError::Ok) file.error = error;
 }
 
 bool Flush(TextFileState& file) {
@@ -52,7 +52,7 @@ bool Flush(TextFileState& file) {
     const ssize_t written = write(file.fd, file.buffer.data() + done, file.tail - done);
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) {
-      Fail(file, DosDiskWriteError);
+      Fail(file, DosError::DiskWriteError);
       file.lost = true;
       file.tail = 0;
       return false;
@@ -77,7 +77,7 @@ void Commit(TextFileState& file) {
       if (!placed && (errno == EINVAL || errno == ENOSYS))
         placed = link(from, to) == 0 && unlink(from) == 0;
     }
-    if (!placed) Fail(file, DosDiskWriteError);
+    if (!placed) Fail(file, DosError::DiskWriteError);
   }
   if (!placed) unlink(from);
   file.temporary.clear();
@@ -88,7 +88,7 @@ void Commit(TextFileState& file) {
 void Release(TextFileState& file) {
   if (file.mode == Mode::Writing) Flush(file);
   if (file.fd >= 0 && close(file.fd) != 0 && file.mode == Mode::Writing) {
-    Fail(file, DosDiskWriteError);
+    Fail(file, DosError::DiskWriteError);
     file.lost = true;
   }
   if (!file.temporary.empty()) Commit(file);
@@ -112,17 +112,19 @@ void Open(TextFileState& file, int fd, Mode mode) {
 // An opening begins afresh: whatever the file's earlier use left pending is dropped.
 void Start(TextFileState& file) {
   if (file.mode != Mode::Closed) Release(file);
-  file.error = DosOk;
+  file.error = DosError::Ok;
 }
 
 // The host path to open, after a fresh start; none (and the error pending) when the name
 // leads nowhere.
 std::optional<HostPath> BeginOpening(TextFileState& file) {
   Start(file);
-  uint16_t error = DosOk;
-  auto host = ResolveDosPath(file.dosPath, error);
-  if (!host) Fail(file, error);
-  return host;
+  DosResult<HostPath> host = ResolveDosPath(file.dosPath);
+  if (!host) {
+    Fail(file, host.Error());
+    return std::nullopt;
+  }
+  return *std::move(host);
 }
 
 struct Created {
@@ -145,16 +147,16 @@ Created CreateHidden(const std::string& destination, mode_t mode) {
 }
 
 bool Readable(TextFileState& file) {
-  if (file.error != DosOk) return false;
+  if (file.error != DosError::Ok) return false;
   if (file.mode == Mode::Reading) return true;
-  Fail(file, file.mode == Mode::Writing ? DosNotOpenForInput : DosFileNotOpen);
+  Fail(file, file.mode == Mode::Writing ? DosError::NotOpenForInput : DosError::FileNotOpen);
   return false;
 }
 
 bool Writable(TextFileState& file) {
-  if (file.error != DosOk) return false;
+  if (file.error != DosError::Ok) return false;
   if (file.mode == Mode::Writing) return true;
-  Fail(file, file.mode == Mode::Reading ? DosNotOpenForOutput : DosFileNotOpen);
+  Fail(file, file.mode == Mode::Reading ? DosError::NotOpenForOutput : DosError::FileNotOpen);
   return false;
 }
 
@@ -167,7 +169,7 @@ int Peek(TextFileState& file) {
       got = read(file.fd, file.buffer.data(), file.buffer.size());
     } while (got < 0 && errno == EINTR);
     if (got <= 0) {
-      if (got < 0) Fail(file, DosDiskReadError);
+      if (got < 0) Fail(file, DosError::DiskReadError);
       file.hostEnded = true;
       return EndOfFile;
     }
@@ -218,14 +220,14 @@ void Reset(TextFile& file) {
   TextFileState& state = *file.state;
   const auto host = BeginOpening(state);
   if (!host) return;
-  if (!host->exists) return Fail(state, DosFileNotFound);
+  if (!host->exists) return Fail(state, DosError::FileNotFound);
   // Without blocking, so that a FIFO cannot hang the program; only plain files are read.
   const int fd = open(host->path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return Fail(state, DosErrorFromErrno(errno));
   struct stat status {};
   if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
     close(fd);
-    return Fail(state, DosAccessDenied);
+    return Fail(state, DosError::AccessDenied);
   }
   Open(state, fd, Mode::Reading);
 }
@@ -244,7 +246,7 @@ void Rewrite(TextFile& file) {
     struct stat status {};
     if (fstat(fd, &status) != 0 || !S_ISCHR(status.st_mode)) {
       close(fd);
-      return Fail(state, DosAccessDenied);
+      return Fail(state, DosError::AccessDenied);
     }
     return Open(state, fd, Mode::Writing);
   }
@@ -256,7 +258,7 @@ void Rewrite(TextFile& file) {
     const bool plain =
         S_ISREG(entry.st_mode) ||
         (S_ISLNK(entry.st_mode) && stat(path, &target) == 0 && S_ISREG(target.st_mode));
-    if (!plain) return Fail(state, DosAccessDenied);
+    if (!plain) return Fail(state, DosError::AccessDenied);
     if (access(path, W_OK) != 0) return Fail(state, DosErrorFromErrno(errno));
     if (S_ISREG(entry.st_mode)) mode = entry.st_mode & 07777;
   }
@@ -282,13 +284,13 @@ void Rewrite(TextFile& file) {
 }
 
 void Close(TextFile& file) {
-  if (file.state->mode == Mode::Closed) return Fail(*file.state, DosFileNotOpen);
+  if (file.state->mode == Mode::Closed) return Fail(*file.state, DosError::FileNotOpen);
   Release(*file.state);
 }
 
-uint16_t IOResult(TextFile& file) {
-  const uint16_t error = file.state->error;
-  file.state->error = DosOk;
+DosError IOResult(TextFile& file) {
+  const DosError error = file.state->error;
+  file.state->error = DosError::Ok;
   return error;
 }
 

@@ -16,9 +16,9 @@
 // one (the link is replaced, its target left as it was); until then the old file stays
 // whole. A new name is taken only while it is free: a file that appeared under it meanwhile
 // is kept. On a failure the hidden file is removed, the old file kept and the error
-// (DosDiskWriteError) left pending. In a folder the user may not write, a plain file they
+// (DosError::DiskWriteError) left pending. In a folder the user may not write, a plain file they
 // may write is written in place instead. A read-only file, a folder (or a link to one), a
-// FIFO or a socket is refused with DosAccessDenied. A character device (as DOS writes to
+// FIFO or a socket is refused with DosError::AccessDenied. A character device (as DOS writes to
 // NUL or a printer) is written itself, directly.
 #pragma once
 
@@ -26,6 +26,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "dos/dos_error.h"
 
 struct TextFileState;
 
@@ -41,7 +43,7 @@ void Assign(TextFile& file, std::string_view dosPath);
 void Reset(TextFile& file);    // opens for reading
 void Rewrite(TextFile& file);  // creates anew, replacing an old file of that name on Close
 void Close(TextFile& file);
-uint16_t IOResult(TextFile& file);  // the pending DOS error, then none
+DosError IOResult(TextFile& file);  // the pending DOS error, then none
 
 void Write(TextFile& file, std::string_view text);
 void WriteLn(TextFile& file);

@@ -53,7 +53,7 @@ bool CheckFile(std::string_view name) {
   bool found = false;
   SearchRec search;
   if (name.find_first_of("*?") == std::string_view::npos) {
-    found = FindFirst(name, DirectoryAttr | ArchiveAttr, search) == DosOk;
+    found = FindFirst(name, DirectoryAttr | ArchiveAttr, search) == DosError::Ok;
   }
   if (!found) {
     RefuseFile();

@@ -54,7 +54,7 @@ void ShowPanel(const PrinterPanel& panel) {
 
 bool PrinterReady(int16_t mode) {
   OpenPrinter();
-  const bool ready = PrinterError() == 0;
+  const bool ready = PrinterError() == DosError::Ok;
   if (mode == 1 || (mode == 0 && !ready)) ShowPanel(ready ? OnlinePanel : NotReadyPanel);
   SetColor(0);
   return ready;

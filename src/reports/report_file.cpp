@@ -104,5 +104,5 @@ bool WriteReportFile(const ReportTexts& texts) {
     WriteLn(file);
   }
   Close(file);
-  return IOResult(file) == DosOk;
+  return IOResult(file) == DosError::Ok;
 }

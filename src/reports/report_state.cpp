@@ -30,5 +30,5 @@ void SetHomeDir(std::string_view dir) {
 
 void CreateReportFolder() {
   SearchRec search;
-  if (FindFirst(ReportFolderName, DirectoryAttr, search) != DosOk) MakeDir(ReportFolderName);
+  if (FindFirst(ReportFolderName, DirectoryAttr, search) != DosError::Ok) MakeDir(ReportFolderName);
 }

@@ -76,9 +76,9 @@ void BuildList() {
   LabelField(140, 160, 116, 105, "");
   ReportCount = 0;
   SearchRec search;
-  uint16_t status = FindFirst(ReportDir.Str() + "*.REP", ArchiveAttr, search);
+  DosError status = FindFirst(ReportDir.Str() + "*.REP", ArchiveAttr, search);
   // A folder with more reports than the table lists only the first ones.
-  while (status == DosOk && ReportCount < ReportTableSize) {
+  while (status == DosError::Ok && ReportCount < ReportTableSize) {
     ReportNames[static_cast<size_t>(ReportCount)] = search.found.name;
     ++ReportCount;
     status = FindNext(search);

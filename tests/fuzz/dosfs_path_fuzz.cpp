@@ -85,15 +85,14 @@ int DriveOf(std::string_view path) {
 }
 
 void CheckResolved(std::string_view dosPath, int drive) {
-  uint16_t error = DosOk;
-  const auto host = ResolveDosPath(dosPath, error);
+  const auto host = ResolveDosPath(dosPath);
   const std::string shown = "'" + Escaped(dosPath) + "' from " + GetCurrentDir();
   if (drive < 0) {
     Require(!host, "an unmapped drive resolves nowhere: " + shown);
     return;
   }
   if (!host) {
-    Require(error != DosOk, "a failed resolution says why: " + shown);
+    Require(host.Error() != DosError::Ok, "a failed resolution says why: " + shown);
     return;
   }
   const std::string& root = TheTree().drives[drive];
@@ -104,8 +103,7 @@ void CheckResolved(std::string_view dosPath, int drive) {
     // The same path in 8.3 names names the same entry.
     const auto named = DosNamesOf(dosPath);
     Require(named.has_value(), "an existing entry has its path in 8.3 names: " + shown);
-    uint16_t namedError = DosOk;
-    const auto again = ResolveDosPath(*named, namedError);
+    const auto again = ResolveDosPath(*named);
     Require(
         again && again->exists && Real(again->path) == real,
         "the path in 8.3 names resolves to the same entry: " + shown + " as " + Escaped(*named));
@@ -141,22 +139,23 @@ bool MaskMatches(std::string_view mask, std::string_view name) {
   return true;
 }
 
-std::vector<FoundEntry> Search(std::string_view mask, uint8_t attr, uint16_t& status) {
+std::vector<FoundEntry> Search(std::string_view mask, uint8_t attr, DosError& status) {
   SearchRec search;
   std::vector<FoundEntry> found;
   status = FindFirst(mask, attr, search);
-  const uint16_t first = status;
-  for (int guard = 0; status == DosOk && guard < 1000; ++guard) {
+  const DosError first = status;
+  for (int guard = 0; status == DosError::Ok && guard < 1000; ++guard) {
     found.push_back(search.found);
     status = FindNext(search);
   }
-  Require(first != DosOk || status == DosNoMoreFiles, "a search ends with no more files");
+  Require(first != DosError::Ok || status == DosError::NoMoreFiles,
+          "a search ends with no more files");
   status = first;
   return found;
 }
 
 void CheckSearch(std::string_view mask, uint8_t attr, int drive) {
-  uint16_t status = DosOk;
+  DosError status = DosError::Ok;
   const std::vector<FoundEntry> found = Search(mask, attr, status);
   const std::string shown = "'" + Escaped(mask) + "' attr " + std::to_string(attr);
   for (const FoundEntry& entry : found) {
@@ -164,14 +163,15 @@ void CheckSearch(std::string_view mask, uint8_t attr, int drive) {
     Require((entry.attr & (HiddenAttr | SysFileAttr | DirectoryAttr) & ~attr) == 0,
             "a search finds only what its attributes ask for: " + shown + " found " + entry.name);
   }
-  if (drive < 0) Require(status != DosOk, "an unmapped drive has nothing to search: " + shown);
+  if (drive < 0)
+    Require(status != DosError::Ok, "an unmapped drive has nothing to search: " + shown);
   size_t cut = mask.find_last_of("\\/");
   if (cut == std::string_view::npos && HasDrive(mask)) cut = 1;
   const std::string_view folder = mask.substr(0, cut == std::string_view::npos ? 0 : cut + 1);
   const std::string_view name = mask.substr(folder.size());
-  if (status != DosOk || name.find_first_of("*?") == std::string_view::npos) return;
+  if (status != DosError::Ok || name.find_first_of("*?") == std::string_view::npos) return;
   // The whole listing of the same folder, filtered by the model, gives the same entries.
-  uint16_t allStatus = DosOk;
+  DosError allStatus = DosError::Ok;
   const auto all =
       Search(std::string(folder) + "*.*", HiddenAttr | SysFileAttr | DirectoryAttr, allStatus);
   std::vector<std::string> expected;

@@ -82,8 +82,8 @@ std::vector<std::string> MakeEntries(std::string_view names) {
 std::map<std::string, std::string> ListAndCheck(const std::set<std::string>& hostNames) {
   SearchRec search;
   std::vector<std::string> listed;
-  for (uint16_t status = FindFirst("D:\\*.*", HiddenAttr | SysFileAttr | DirectoryAttr, search);
-       status == DosOk; status = FindNext(search)) {
+  for (DosError status = FindFirst("D:\\*.*", HiddenAttr | SysFileAttr | DirectoryAttr, search);
+       status == DosError::Ok; status = FindNext(search)) {
     listed.push_back(search.found.name);
   }
   Require(listed.size() == hostNames.size(), "every entry is listed once");
@@ -93,8 +93,7 @@ std::map<std::string, std::string> ListAndCheck(const std::set<std::string>& hos
   std::map<std::string, std::string> byHost;
   for (const std::string& name : listed) {
     Require(ValidShortName(name, true), "a listed name is a valid 8.3 name: " + Escaped(name));
-    uint16_t error = DosOk;
-    const auto host = ResolveDosPath("D:\\" + name, error);
+    const auto host = ResolveDosPath("D:\\" + name);
     Require(host && host->exists && host->path.starts_with(Folder() + "/"),
             "an 8.3 name resolves to an entry of its folder: " + name);
     const std::string hostName = host->path.substr(Folder().size() + 1);

@@ -159,7 +159,7 @@ void CheckStoredReport(FuzzedDataProvider& input) {
     Require(line == expected, "a line reads back as it went in: " + Escaped(expected));
   }
   Require(Eof(report), "nothing follows the eighth line");
-  Require(IOResult(report) == DosOk, "the report reads without an error");
+  Require(IOResult(report) == DosError::Ok, "the report reads without an error");
   Close(report);
   // One report at a time, so that the folder stays small however long the run.
   std::filesystem::remove(ScratchFolder() + "/REPORT/" + texts.ReportName);
@@ -170,7 +170,8 @@ void CheckStoredReport(FuzzedDataProvider& input) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   ResetDosFs();
   Require(MapDrive('D', ScratchFolder()), "the scratch folder maps to D:");
-  Require(SelectDrive('D') == DosOk && MakeDir("D:\\REPORT") == DosOk, "D:\\REPORT is made");
+  Require(SelectDrive('D') == DosError::Ok && MakeDir("D:\\REPORT") == DosError::Ok,
+          "D:\\REPORT is made");
   ReportDir = "D:\\REPORT\\";
   return 0;
 }

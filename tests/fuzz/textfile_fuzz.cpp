@@ -70,7 +70,7 @@ std::string HostBytes(const std::string& path) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   ResetDosFs();
   Require(MapDrive('D', ScratchFolder()), "the scratch folder maps to D:");
-  Require(SelectDrive('D') == DosOk, "D: can be selected");
+  Require(SelectDrive('D') == DosError::Ok, "D: can be selected");
   return 0;
 }
 
@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Rewrite(file);
   for (size_t at = 0; at < contents.size(); at += piece) Write(file, contents.substr(at, piece));
   Close(file);
-  Require(IOResult(file) == DosOk, "the file is written");
+  Require(IOResult(file) == DosError::Ok, "the file is written");
   Require(HostBytes(ScratchFolder() + "/T.TXT") == contents, "the file holds the bytes written");
   Require(std::distance(std::filesystem::directory_iterator(ScratchFolder()),
                         std::filesystem::directory_iterator()) == 1,
@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   Model model{contents.substr(0, contents.find('\x1a'))};
   Reset(file);
-  Require(IOResult(file) == DosOk, "the file opens for reading");
+  Require(IOResult(file) == DosError::Ok, "the file opens for reading");
   for (size_t i = 0; i < ops.size(); ++i) {
     const auto op = static_cast<uint8_t>(ops[i]);
     const std::string step = "operation " + std::to_string(i) + " (" + std::to_string(op) + ")";
@@ -134,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
     }
   }
-  Require(IOResult(file) == DosOk, "reading a plain file leaves no error pending");
+  Require(IOResult(file) == DosError::Ok, "reading a plain file leaves no error pending");
   Close(file);
   return 0;
 }
