@@ -1,0 +1,29 @@
+#include "dos/mapped_window.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+
+Window::Window(int fd, uint64_t offset, size_t length) : length_(length) {
+  void* mapped = mmap(nullptr, length, PROT_READ, MAP_PRIVATE, fd, static_cast<off_t>(offset));
+  if (mapped == MAP_FAILED) return;
+  bytes_ = static_cast<const uint8_t*>(mapped);
+  madvise(mapped, length, MADV_SEQUENTIAL);
+}
+
+Window::~Window() {
+  if (bytes_ != nullptr) munmap(const_cast<uint8_t*>(bytes_), length_);
+}
+
+std::span<const uint8_t> Window::Piece(size_t index) const {
+  const size_t offset = index * FilePieceBytes;
+  return {bytes_ + offset, std::min(FilePieceBytes, length_ - offset)};
+}
+
+void Window::ReleaseShares() {
+  for (size_t share = nextShare_++; share < Shares; share = nextShare_++) {
+    const size_t from = share * length_ / Shares;
+    const size_t to = (share + 1) * length_ / Shares;
+    madvise(const_cast<uint8_t*>(bytes_) + from, to - from, MADV_DONTNEED);
+  }
+}
