@@ -11,8 +11,8 @@ PACKAGES := cmake g++ make pkg-config libsdl2-dev libx11-dev libxtst-dev libpng-
 TEST_PACKAGES := cups-daemon cups-client cups-core-drivers
 # The window tests run the program under an X server of their own and drive it.
 TEST_PACKAGES += xvfb xauth xdotool x11-apps
-# clang and its libFuzzer runtime build the fuzz targets.
-TEST_PACKAGES += clang libclang-rt-14-dev
+# clang and its libFuzzer runtime build the fuzz targets; clang-format checks the layout.
+TEST_PACKAGES += clang libclang-rt-14-dev clang-format
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?=
 SESSIONS ?= 200
@@ -61,10 +61,25 @@ package: build
 screenshots: build
 	tools/screenshots.sh build/release/quillmark docs
 
+# The sources as clang-format lays them out, so that no change needs a formatting commit.
+FORMATTED := $(shell git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'tools/*.cpp' \
+               'bench/*.cpp' 'bench/*.h' 2>/dev/null)
+
+.PHONY: format-check
+format-check:
+	@echo "clang-format --dry-run -Werror: $(words $(FORMATTED)) files"
+	@clang-format --dry-run -Werror $(FORMATTED)
+
+# Every warning fails make test, in the test build and in the optimised one, whose
+# optimiser finds warnings of its own.
 test: PACKAGES += $(TEST_PACKAGES)
 test: deps
-	cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DQUILLMARK_SANITIZE=ON
+	$(MAKE) --no-print-directory format-check
+	cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DQUILLMARK_SANITIZE=ON -DQUILLMARK_WERROR=ON
 	cmake --build build/test -j $(JOBS)
+	cmake -S . -B build/release-check -DCMAKE_BUILD_TYPE=Release -DQUILLMARK_TESTS=OFF \
+	  -DQUILLMARK_WERROR=ON
+	cmake --build build/release-check -j $(JOBS)
 	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=5 FUZZ_TARGETS=
 	ctest --test-dir build/test --output-on-failure --no-tests=error -j $(JOBS)
 

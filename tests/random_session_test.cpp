@@ -255,10 +255,17 @@ TEST_P(RandomSession, LeavesTheMainScreenAndTheFilesAsTheyWere) {
   RunSession(GetParam());
 }
 
-std::string SessionName(const ::testing::TestParamInfo<SessionCase>& param) {
-  const SessionCase& session = param.param;
+std::string SessionText(const SessionCase& session) {
   return "Seed" + std::to_string(session.seed) +
          (session.heapKb > 0 ? "Heap" + std::to_string(session.heapKb) + "KB" : "");
+}
+
+std::string SessionName(const ::testing::TestParamInfo<SessionCase>& param) {
+  return SessionText(param.param);
+}
+
+void PrintTo(const SessionCase& session, std::ostream* out) {
+  *out << SessionText(session);
 }
 
 INSTANTIATE_TEST_SUITE_P(FixedSeeds, RandomSession,

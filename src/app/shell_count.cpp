@@ -75,13 +75,14 @@ bool WriteReportOf(const Counted& counted) {
   return false;
 }
 
-std::optional<Counted> CountStandardInput() {
+// name is how the columns name it: "-" where it was named among files, else nothing.
+std::optional<Counted> CountStandardInput(std::string_view name) {
   const InputCount input = CountNonBlankInput();
   if (!input.ok) {
     Say("standard input cannot be read");
     return std::nullopt;
   }
-  Counted counted{"", "", static_cast<int64_t>(input.bytes), input.nonBlank, 0};
+  Counted counted{std::string(name), "", static_cast<int64_t>(input.bytes), input.nonBlank, 0};
   counted.figure = counted.count / BytesPerChar;
   return counted;
 }
@@ -158,8 +159,7 @@ int ShellCount(int argc, char** argv) {
   for (const std::string& file : files) {
     std::optional<Counted> counted;
     if (file == "-") {
-      counted = CountStandardInput();
-      if (counted && named) counted->name = "-";
+      counted = CountStandardInput(named ? "-" : "");
     } else {
       counted = CountHostFile(file);
     }
