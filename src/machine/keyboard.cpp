@@ -1,6 +1,7 @@
 #include "machine/keyboard.h"
 
 #include <array>
+#include <deque>
 
 #include "machine/backend.h"
 
@@ -12,6 +13,7 @@ int Count = 0;
 // The scan code of an extended key whose 0 has been read.
 bool ScanPending = false;
 uint8_t PendingScan = 0;
+std::deque<Keystroke> Queue;
 
 }  // namespace
 
@@ -52,4 +54,19 @@ void ClearKeyboard() {
   Head = 0;
   Count = 0;
   ScanPending = false;
+  Queue.clear();
+}
+
+bool QueueKeystroke(Keystroke key) {
+  if (Queue.size() == KeyQueueCapacity) return false;
+  Queue.push_back(key);
+  return true;
+}
+
+void MoveQueuedKeystrokes() {
+  while (!Queue.empty() && PushKeystroke(Queue.front())) Queue.pop_front();
+}
+
+size_t QueuedKeystrokes() {
+  return Queue.size();
 }

@@ -325,7 +325,7 @@ void SdlBackend::HandleKeyDown(const SDL_KeyboardEvent& key) {
     if (key.repeat == 0) SetFullscreen(!fullscreen_);
     return;
   }
-  if (press.keystroke) PushKeystroke(*press.keystroke);
+  if (press.keystroke) QueueKeystroke(*press.keystroke);
 }
 
 void SdlBackend::HandleText(const char* text) {
@@ -336,7 +336,7 @@ void SdlBackend::HandleText(const char* text) {
   // Printable characters of the ASCII range; others have no code page 437 key here.
   for (const char* c = text; *c != '\0'; ++c) {
     const auto byte = static_cast<unsigned char>(*c);
-    if (byte >= 32 && byte < 127) PushKeystroke(Keystroke{byte, 0});
+    if (byte >= 32 && byte < 127) QueueKeystroke(Keystroke{byte, 0});
   }
 }
 
@@ -487,22 +487,26 @@ void SdlBackend::TakeInput(InputCheck check) {
   // waiting for a query is no news to a key check, nor a keystroke to a query.
   const bool pointerNews =
       query ? changeUnseen_ || !pending_.empty() : !pending_.empty() && !changeUnseen_;
+  MoveQueuedKeystrokes();
   const bool keyNews = !query && KeystrokesWaiting() > 0;
   bool news = Pump(0) || pointerNews || keyNews;
   // Right after a check that found news the program is busy with it, not idle.
   if (!news && lastWasPoll_ && !lastHadNews_ && check != InputCheck::KeyRead) {
     news = Pump(IdleWaitMs);
   }
+  MoveQueuedKeystrokes();
   lastHadNews_ = ApplyPointer(query) || news;
   PresentIfChanged();
   lastWasPoll_ = true;
 }
 
 void SdlBackend::WaitForKeystroke() {
+  MoveQueuedKeystrokes();
   while (KeystrokesWaiting() == 0) {
     PresentIfChanged();
     Pump(IdleWaitMs);
     ApplyPointer(false);
+    MoveQueuedKeystrokes();
   }
   lastWasPoll_ = false;
 }

@@ -6,6 +6,9 @@
 // back onto it. Alt+Enter toggles fullscreen, also on an X server without a window manager.
 // The pointer is drawn only while the host's pointer is over the picture.
 //
+// Keystrokes wait in the keyboard's queue for room in the BIOS buffer, so that none typed
+// faster than the program reads is lost or reordered.
+//
 // Every button transition reaches the mouse driver in order, and each one is seen by at
 // least one pointer query before the next applies, however fast the click.
 //
