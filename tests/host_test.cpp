@@ -32,6 +32,10 @@ TEST(HostRunner, BadOptionsEndWith2AndOneLineNamingThem) {
       {{"--scale", "0"}, "--scale"},
       {{"--clock", "1998-13-02T10:00"}, "1998-13-02T10:00"},
       {{"--clock", "yesterday"}, "yesterday"},
+      {{"--clock", "2026-02-30T10:00"}, "2026-02-30T10:00"},
+      {{"--clock", "2025-02-29T10:00"}, "2025-02-29T10:00"},
+      {{"--clock", "2100-02-29T10:00"}, "2100-02-29T10:00"},
+      {{"--clock", "1999-04-31T10:00"}, "1999-04-31T10:00"},
       {{"--drive", "Q"}, "Q"},
       {{"--drive", "Q=/no/such/folder"}, "/no/such/folder"},
       {{"--headless", "--script", "/no/such/script"}, "/no/such/script"},
@@ -63,6 +67,8 @@ TEST(HostRunner, BadScriptLinesEndWith2NamingTheLine) {
       {"scan -1\n", "-1"},
       {"mouse 10\n", "line 1"},
       {"wait soon\n", "soon"},
+      {"buttons 4\n", "4"},
+      {"buttons 65535\n", "65535"},
       {"shot ../escape\n", "../escape"},
       {"jump 3\n", "jump"},
       {"key a b\n", "b"},
@@ -165,6 +171,14 @@ TEST(HostRunner, HelpAndVersionEndWithZero) {
   Scenario scenario;
   EXPECT_EQ(RunQuillmark({"--help"}, scenario.Dir()).exitCode, 0);
   EXPECT_EQ(RunQuillmark({"--version"}, scenario.Dir()).exitCode, 0);
+}
+
+TEST(HostRunner, TheLeapDaysOfLeapYearsAreDatesOfTheClock) {
+  for (const char* clock : {"2024-02-29T23:59", "2000-02-29T00:00", "1999-12-31T23:59"}) {
+    Scenario scenario;
+    const RunResult result = scenario.Run(QuitScript, {"--clock", clock});
+    EXPECT_EQ(result.exitCode, 0) << clock << ": " << result.errorText;
+  }
 }
 
 TEST(HostRunner, CommentsBlankLinesAndTrailingCommentsAreSkipped) {

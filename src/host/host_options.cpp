@@ -66,6 +66,13 @@ struct ClockStart {
   int minute = 0;
 };
 
+// The Gregorian calendar's: a day that a month lacks is no date, not the next month's.
+int DaysInMonth(int year, int month) {
+  static constexpr std::array<int, 12> Days{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : Days[static_cast<size_t>(month - 1)];
+}
+
 std::optional<ClockStart> ReadClock(std::string_view text) {
   // YYYY-MM-DDTHH:MM
   if (text.size() != 16 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':') {
@@ -77,6 +84,7 @@ std::optional<ClockStart> ReadClock(std::string_view text) {
   const auto hour = WholeNumber(text.substr(11, 2), 0, 23);
   const auto minute = WholeNumber(text.substr(14, 2), 0, 59);
   if (!year || !month || !day || !hour || !minute) return std::nullopt;
+  if (*day > DaysInMonth(static_cast<int>(*year), static_cast<int>(*month))) return std::nullopt;
   return ClockStart{static_cast<int>(*year), static_cast<int>(*month), static_cast<int>(*day),
                     static_cast<int>(*hour), static_cast<int>(*minute)};
 }

@@ -117,8 +117,9 @@ ScriptParse ParseScript(std::string_view text) {
       command.x = *x;
       command.y = *y;
     } else if (verb == "buttons") {
-      const auto buttons = Number<uint16_t>(first, 0, 65535);
-      if (!buttons) return fail("expected a button word, not", first);
+      // 1 left, 2 right, 3 both: the mouse has no other buttons to report.
+      const auto buttons = Number<uint16_t>(first, 0, 3);
+      if (!buttons) return fail("expected a button word from 0 to 3, not", first);
       command.kind = ScriptCommand::Kind::Buttons;
       command.buttons = *buttons;
     } else if (verb == "wait") {
