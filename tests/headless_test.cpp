@@ -10,6 +10,7 @@
 #include <string>
 
 #include "headless_host.h"
+#include "host/script.h"
 #include "machine/clock.h"
 #include "machine/graphics.h"
 #include "machine/keyboard.h"
@@ -99,6 +100,21 @@ TEST_F(Headless, ScriptKeysWaitForRoomInTheBufferAndNoneIsLost) {
   }
   EXPECT_EQ(read, typed);
   EXPECT_LT(ProgramTimeMs(), 5000u) << "waiting for room takes no script time";
+}
+
+// A type line hands out its keystrokes as the buffer takes them, so a long line costs its own
+// bytes and no more.
+TEST(Script, ATypeLineIsOneCommandHoldingEveryByteAfterTheBlank) {
+  const ScriptParse parse = ParseScript("type ab\tc # kept\r\nkey x\ntype\n");
+  ASSERT_TRUE(parse.error.empty()) << parse.error;
+  const std::vector<ScriptCommand>& commands = parse.script.commands;
+  ASSERT_EQ(commands.size(), 3u);
+  EXPECT_EQ(commands[0].kind, ScriptCommand::Kind::Type);
+  EXPECT_EQ(commands[0].typed, "ab\tc # kept");
+  EXPECT_EQ(commands[1].kind, ScriptCommand::Kind::Key);
+  EXPECT_EQ(commands[1].line, 2);
+  EXPECT_EQ(commands[2].kind, ScriptCommand::Kind::Type);
+  EXPECT_EQ(commands[2].typed, "");
 }
 
 TEST_F(Headless, CommandsDueWithinADelayApplyAtTheirDueTimes) {

@@ -3,13 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <vector>
 
 #include "host/headless_backend.h"
 #include "machine/program_end.h"
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
-  InstallBackend(std::make_unique<HeadlessBackend>(std::vector<ScriptCommand>{}, ".", nullptr));
+  InstallBackend(std::make_unique<HeadlessBackend>(Script{}, ".", nullptr));
   return RUN_ALL_TESTS();
 }

@@ -14,9 +14,8 @@ constexpr uint64_t TimeoutMs = 60000;
 
 }  // namespace
 
-HeadlessBackend::HeadlessBackend(std::vector<ScriptCommand> commands, std::string shotsDir,
-                                 FILE* log)
-    : commands_(std::move(commands)), shotsDir_(std::move(shotsDir)), log_(log) {}
+HeadlessBackend::HeadlessBackend(Script script, std::string shotsDir, FILE* log)
+    : script_(std::move(script)), shotsDir_(std::move(shotsDir)), log_(log) {}
 
 HeadlessBackend::~HeadlessBackend() {
   CloseDisplay();
@@ -35,10 +34,18 @@ void HeadlessBackend::CloseDisplay() {
 }
 
 bool HeadlessBackend::ApplyNext() {
-  const ScriptCommand& command = commands_[next_];
+  const ScriptCommand& command = script_.commands[next_];
   switch (command.kind) {
     case ScriptCommand::Kind::Key:
       if (!PushKeystroke(command.key)) return false;
+      break;
+    case ScriptCommand::Kind::Type:
+      for (; typedNext_ < command.typed.size(); ++typedNext_) {
+        if (!PushKeystroke(Keystroke{static_cast<uint8_t>(command.typed[typedNext_]), 0})) {
+          return false;
+        }
+      }
+      typedNext_ = 0;
       break;
     case ScriptCommand::Kind::Shot:
       if (KeystrokesWaiting() > 0) return false;
@@ -62,7 +69,7 @@ bool HeadlessBackend::ApplyNext() {
 }
 
 void HeadlessBackend::ApplyDue() {
-  while (next_ < commands_.size() && dueMs_ <= nowMs_) {
+  while (next_ < script_.commands.size() && dueMs_ <= nowMs_) {
     if (!ApplyNext()) {
       if (!waiting_) {
         waiting_ = true;
@@ -72,7 +79,7 @@ void HeadlessBackend::ApplyDue() {
     }
     waiting_ = false;
   }
-  if (next_ == commands_.size() && !waiting_) {
+  if (next_ == script_.commands.size() && !waiting_) {
     waiting_ = true;
     waitingMs_ = nowMs_;
   }
@@ -81,13 +88,13 @@ void HeadlessBackend::ApplyDue() {
 void HeadlessBackend::CheckForEnd() {
   if (StopRequested()) EndProgram(0);
   if (waiting_ && nowMs_ - waitingMs_ >= TimeoutMs) {
-    if (next_ == commands_.size()) {
+    if (next_ == script_.commands.size()) {
       std::fprintf(stderr,
                    "quillmark: the script ended and the program was still running 60 s later\n");
     } else {
       std::fprintf(stderr,
                    "quillmark: script line %d waited 60 s for the program to read its keys\n",
-                   commands_[next_].line);
+                   script_.commands[next_].line);
     }
     EndProgram(124);
   }
@@ -118,7 +125,7 @@ void HeadlessBackend::Delay(uint32_t delayMs) {
   // wait for the next check, after the program has gone on.
   while (true) {
     ApplyDue();
-    if (waiting_ || next_ == commands_.size() || dueMs_ >= endMs) break;
+    if (waiting_ || next_ == script_.commands.size() || dueMs_ >= endMs) break;
     nowMs_ = std::max(nowMs_, dueMs_);
   }
   nowMs_ = endMs;

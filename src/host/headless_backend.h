@@ -5,9 +5,9 @@
 // that is due applies, in order; a delay applies the commands that come due within it at
 // their due times; a key read on an empty buffer lets time pass until a keystroke arrives.
 // A shot holds back the commands after it until no keystroke is left in the buffer, and a
-// key waits for room in the buffer. When the script is used up and the program runs on for
-// 60 s of program time, or a held-back command has waited that long, the program ends with
-// exit code 124. A stop signal ends it with 0 at the next check.
+// key, each byte of a type line among them, waits for room in the buffer. When the script is used
+// up and the program runs on for 60 s of program time, or a held-back command has waited that long,
+// the program ends with exit code 124. A stop signal ends it with 0 at the next check.
 #pragma once
 
 #include <cstdio>
@@ -20,7 +20,7 @@
 
 class HeadlessBackend : public Backend {
  public:
-  HeadlessBackend(std::vector<ScriptCommand> commands, std::string shotsDir, FILE* log);
+  HeadlessBackend(Script script, std::string shotsDir, FILE* log);
   ~HeadlessBackend() override;
 
   bool OpenDisplay() override;
@@ -39,8 +39,9 @@ class HeadlessBackend : public Backend {
   // Ends the program after a stop signal (0), or a script that has run its course (124).
   void CheckForEnd();
 
-  std::vector<ScriptCommand> commands_;
+  Script script_;
   size_t next_ = 0;
+  size_t typedNext_ = 0;  // the next byte of a type line to hand out
   uint64_t nowMs_ = 0;
   uint64_t dueMs_ = 0;      // when the next command comes due
   uint64_t waitingMs_ = 0;  // since when

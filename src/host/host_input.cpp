@@ -50,6 +50,8 @@ std::optional<std::string> ReadHostInput(const std::string& path, size_t limitBy
     return std::nullopt;
   }
   std::string bytes;
+  // A file's bytes go where they stay: growing as they come would hold up to twice as many.
+  if (!standardInput && S_ISREG(status.st_mode)) bytes.reserve(static_cast<size_t>(status.st_size));
   char block[65536];
   while (true) {
     const ssize_t got = read(fd, block, sizeof block);

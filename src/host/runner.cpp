@@ -42,14 +42,14 @@ int SetUpMachine(const HostOptions& options) {
 
 // The script, the shots folder and the log, read and opened before the program starts.
 int InstallHeadlessBackend(const HostOptions& options) {
-  std::vector<ScriptCommand> commands;
+  Script script;
   if (options.script) {
     std::string why;
-    const auto text = ReadHostInput(*options.script, ScriptLimitBytes, why);
+    auto text = ReadHostInput(*options.script, ScriptLimitBytes, why);
     if (!text) return Refuse("the script " + *options.script + " " + why);
-    ScriptParse parse = ParseScript(*text);
+    ScriptParse parse = ParseScript(*std::move(text));
     if (!parse.error.empty()) return Refuse(*options.script + ": " + parse.error);
-    commands = std::move(parse.commands);
+    script = std::move(parse.script);
   }
   struct stat shots {};
   if (stat(options.shots.c_str(), &shots) != 0 || !S_ISDIR(shots.st_mode)) {
@@ -61,7 +61,7 @@ int InstallHeadlessBackend(const HostOptions& options) {
     if (log == nullptr) return Refuse("cannot write the log " + *options.log);
     std::setvbuf(log, nullptr, _IOLBF, 0);
   }
-  InstallBackend(std::make_unique<HeadlessBackend>(std::move(commands), options.shots, log));
+  InstallBackend(std::make_unique<HeadlessBackend>(std::move(script), options.shots, log));
   return -1;
 }
 
@@ -96,6 +96,6 @@ int StartShellHost(const char* clockText) {
   if (clockText != nullptr && !SetClock(clockText)) return Refuse(ClockRefusal(clockText));
   ResetDosFs();
   StartDosFs();
-  InstallBackend(std::make_unique<HeadlessBackend>(std::vector<ScriptCommand>{}, ".", nullptr));
+  InstallBackend(std::make_unique<HeadlessBackend>(Script{}, ".", nullptr));
   return -1;
 }

@@ -64,14 +64,17 @@ bool OnlyComment(std::string_view rest) {
 
 }  // namespace
 
-ScriptParse ParseScript(std::string_view text) {
+ScriptParse ParseScript(std::string owned) {
   ScriptParse parse;
+  parse.script.text = std::make_unique<const std::string>(std::move(owned));
+  std::string_view text = *parse.script.text;
+  std::vector<ScriptCommand>& commands = parse.script.commands;
   int lineNumber = 0;
   auto fail = [&](std::string_view why, std::string_view what) {
     parse.error =
         "line " + std::to_string(lineNumber) + ": " + std::string(why) + " '" + Visible(what) + "'";
-    parse.commands.clear();
-    return parse;
+    commands.clear();
+    return std::move(parse);
   };
   while (!text.empty()) {
     ++lineNumber;
@@ -89,12 +92,9 @@ ScriptParse ParseScript(std::string_view text) {
     if (verb == "type") {
       // Every byte after the one blank that follows the verb, blanks and '#' included.
       const std::string_view after = line.substr(line.find("type") + 4);
-      const std::string_view typed = after.empty() ? after : after.substr(1);
-      for (const char c : typed) {
-        command.kind = ScriptCommand::Kind::Key;
-        command.key = Keystroke{static_cast<uint8_t>(c), 0};
-        parse.commands.push_back(command);
-      }
+      command.kind = ScriptCommand::Kind::Type;
+      command.typed = after.empty() ? after : after.substr(1);
+      commands.push_back(command);
       continue;
     }
     const std::string_view first = NextWord(rest);
@@ -137,7 +137,7 @@ ScriptParse ParseScript(std::string_view text) {
       return fail("unknown command", verb);
     }
     if (!OnlyComment(rest)) return fail("unexpected text", Trim(rest));
-    parse.commands.push_back(command);
+    commands.push_back(command);
   }
   return parse;
 }
