@@ -633,4 +633,35 @@ TEST(ReportViewer, ReportsNoCountWroteShowWhatTheyCanAndOnlyTheSelectedOneGoes) 
   EXPECT_EQ(scenario.ReadFile("good.txt"), "a b c d");
 }
 
+// A report of any bytes prints as text: each byte that is not printable prints as "?", and
+// every line ends with CR LF, so that no control code reaches the printer.
+TEST(ReportViewer, APrintoutCarriesOnlyPrintableTextWhateverTheReportHolds) {
+  Scenario scenario;
+  std::string bytes = RandomBytes(2048);
+  std::replace(bytes.begin(), bytes.end(), '\x1a', 'z');
+  scenario.WriteFile("REPORT/RANDOM.REP", bytes);
+  const std::string printer = scenario.Dir() + "/lpt.txt";
+  const RunResult result = scenario.Run(std::string(SkipSplash) + OpenViewer +
+                                            "key alt+p\nwait 600\nkey y\nwait 300\n" + CloseAndQuit,
+                                        Options({"--printer", printer}));
+  ASSERT_EQ(result.exitCode, 0) << result.errorText;
+  const std::string printed = scenario.ReadFile("lpt.txt");
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < printed.size();) {
+    const size_t end = printed.find("\r\n", at);
+    ASSERT_NE(end, std::string::npos) << "every line ends with CR LF";
+    lines.push_back(printed.substr(at, end - at));
+    at = end + 2;
+  }
+  ASSERT_EQ(lines.size(), 10u) << "two empty lines and the report's eight";
+  size_t questionMarks = 0;
+  for (const std::string& line : lines) {
+    for (const char c : line) {
+      EXPECT_TRUE(c >= 32 && c <= 126) << "byte " << static_cast<int>(static_cast<uint8_t>(c));
+      questionMarks += c == '?';
+    }
+  }
+  EXPECT_GT(questionMarks, 0u) << "the random bytes held bytes that are not printable";
+}
+
 }  // namespace

@@ -17,15 +17,15 @@ std::string TwoDigits(int value) {
 constexpr char FirstPrintable = 32;
 constexpr char LastPrintable = 126;
 
-std::string Printable(std::string_view text) {
+}  // namespace
+
+std::string PrintableText(std::string_view text) {
   std::string printable(text);
   for (char& c : printable) {
     if (c < FirstPrintable || c > LastPrintable) c = '?';
   }
   return printable;
 }
-
-}  // namespace
 
 uint8_t ScrambleChar(char mode, int16_t seed, uint8_t ch) {
   uint32_t state = static_cast<uint32_t>(static_cast<int32_t>(seed));
@@ -63,11 +63,11 @@ ReportTexts MakeReportTexts(const DosDate& date, const DosTime& time, const Coun
   texts.DateText =
       std::to_string(date.day) + "/" + std::to_string(date.month) + "/" + std::to_string(date.year);
   texts.TimeText = TwoDigits(time.hour) + TwoDigits(time.minute);
-  texts.NameText = Printable(std::string(file.baseName) + std::string(file.ext));
-  texts.LocationText = Printable(file.dir);
+  texts.NameText = PrintableText(std::string(file.baseName) + std::string(file.ext));
+  texts.LocationText = PrintableText(file.dir);
   texts.SizeText = std::to_string(file.fileSize);
   texts.CharText = std::to_string(file.nonBlankCount / file.bytesPerChar);
-  texts.ReportName = Printable(file.baseName) + ".REP";
+  texts.ReportName = PrintableText(file.baseName) + ".REP";
   return texts;
 }
 

@@ -55,6 +55,9 @@ struct ReportTexts {
   std::string ReportName;    // the report file's name: LETTER.REP
 };
 
+// text with every byte outside 32 to 126 made "?": what a value text, and a printout, holds.
+std::string PrintableText(std::string_view text);
+
 // The name parts and values of one count, as SplitFileName and the count give them.
 struct CountedFile {
   std::string_view baseName;

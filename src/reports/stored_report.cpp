@@ -81,10 +81,10 @@ std::array<std::string, ReportLineCount> ReadReportLines(std::string_view dosPat
 }
 
 std::string PlainReportLine(int line, std::string_view stored) {
-  if (line > 2) return Unscramble(stored);
+  if (line > 2) return PrintableText(Unscramble(stored));
   const std::string_view heading =
       stored.size() > HeadingFill ? stored.substr(HeadingFill, HeadingLength) : std::string_view{};
-  return std::string(stored.substr(0, HeadingFill)) + Unscramble(heading);
+  return PrintableText(std::string(stored.substr(0, HeadingFill)) + Unscramble(heading));
 }
 
 std::optional<StoredReport> ReadStoredReport(std::string_view bytes) {

@@ -17,7 +17,9 @@
 // missing lines empty; nothing else is checked.
 std::array<std::string, ReportLineCount> ReadReportLines(std::string_view dosPath, int maxChars);
 // Line 1 to 8 of a stored report as a printout shows it: the heading lines keep their plain
-// blanks and unscramble the heading word behind them, the others unscramble whole.
+// blanks and unscramble the heading word behind them, the others unscramble whole; a byte
+// that is not printable, as a damaged report gives, prints as "?", so that the printer is
+// sent text and no control codes.
 std::string PlainReportLine(int line, std::string_view stored);
 
 struct StoredReport {
