@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -231,37 +234,6 @@ TEST_F(TextFileTest, OpeningAnewDropsAnOldError) {
   EXPECT_EQ(IOResult(file), DosError::Ok);
 }
 
-TEST_F(TextFileTest, AFullDiskLeavesAnErrorPendingOnThatFileAlone) {
-  ASSERT_TRUE(MapDrive('F', "/dev"));
-  TextFile full;
-  TextFile other;
-  Assign(other, "D:\\OTHER.TXT");
-  Rewrite(other);
-  Assign(full, "F:\\FULL");
-  Rewrite(full);
-  ASSERT_EQ(IOResult(full), DosError::Ok);
-  std::string expected;
-  for (int i = 0; i < 3000; ++i) {
-    Write(full, std::string(60, 'x'));
-    WriteLn(full);
-    Write(other, "line");
-    WriteLn(other);
-    expected += "line\r\n";
-  }
-  Close(full);
-  Close(other);
-  EXPECT_EQ(IOResult(full), DosError::DiskWriteError);
-  EXPECT_EQ(IOResult(other), DosError::Ok);
-  EXPECT_EQ(folder.Read("OTHER.TXT"), expected);
-
-  // A short write still waits in the buffer; the error comes out on Close.
-  Rewrite(full);
-  Write(full, "x");
-  EXPECT_EQ(IOResult(full), DosError::Ok);
-  Close(full);
-  EXPECT_EQ(IOResult(full), DosError::DiskWriteError);
-}
-
 TEST_F(TextFileTest, RewriteReusesAnEntryOfAnyCaseAndCreatesUpperCaseNames) {
   folder.Folder("REPORT");
   folder.Folder("OTHER");
@@ -352,9 +324,11 @@ TEST_F(TextFileTest, ARewrittenFileTakesItsPlaceOnlyOnClose) {
   EXPECT_EQ(folder.Names(), (std::set<std::string>{"NEW.REP", "OLD.REP"}));
 }
 
-TEST_F(TextFileTest, AWritableFileInAFolderThatIsNotIsWrittenInPlace) {
+// Without a temporary beside it a file is never written in place, where a failing write would
+// leave it cut short: the old file stays byte for byte.
+TEST_F(TextFileTest, AFolderThatCannotHoldATemporaryWritesNothingInIt) {
   folder.Folder("locked");
-  folder.File("locked/OPEN.REP", "old");
+  folder.File("locked/OPEN.REP", "old\r\n");
   chmod(folder.Path("locked/OPEN.REP").c_str(), 0666);
   chmod(folder.Path("locked").c_str(), 0555);
   const std::string seen = AsOrdinaryUser([] {
@@ -362,9 +336,23 @@ TEST_F(TextFileTest, AWritableFileInAFolderThatIsNotIsWrittenInPlace) {
            DosCodeText(WriteWhole("locked\\NEW.REP", "new"));
   });
   chmod(folder.Path("locked").c_str(), 0755);
-  EXPECT_EQ(seen, "0 5");
-  EXPECT_EQ(folder.Read("locked/OPEN.REP"), "new");
+  EXPECT_EQ(seen, "5 5");
+  EXPECT_EQ(folder.Read("locked/OPEN.REP"), "old\r\n");
   EXPECT_EQ(folder.Names("locked"), (std::set<std::string>{"OPEN.REP"}));
+}
+
+// A report is a plain file: a device in its place would take the bytes and keep none.
+TEST_F(TextFileTest, ADeviceInAFilesPlaceIsRefusedAndLeftAlone) {
+  folder.Folder("REPORT");
+  if (mknod(folder.Path("REPORT/A.REP").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+    GTEST_SKIP() << "no device node can be made here: " << std::strerror(errno);
+  }
+  EXPECT_EQ(WriteWhole("REPORT\\A.REP", "report"), DosError::AccessDenied);
+  struct stat status {};
+  ASSERT_EQ(lstat(folder.Path("REPORT/A.REP").c_str(), &status), 0);
+  EXPECT_TRUE(S_ISCHR(status.st_mode));
+  EXPECT_EQ(status.st_rdev, makedev(1, 3));
+  EXPECT_EQ(folder.Names("REPORT"), (std::set<std::string>{"A.REP"}));
 }
 
 TEST_F(TextFileTest, AFileThatAppearsUnderTheNewNameMeanwhileIsKept) {
@@ -379,6 +367,58 @@ TEST_F(TextFileTest, AFileThatAppearsUnderTheNewNameMeanwhileIsKept) {
   EXPECT_EQ(folder.Names(), (std::set<std::string>{"NEW.REP"}));
 }
 
+// The id of a process that has ended.
+pid_t GoneProcess() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  return child;
+}
+
+// A kill during a write leaves a hidden temporary behind; the next run that writes in its
+// folder removes those of processes that are gone, once they are a minute old, and nothing
+// that merely looks like one.
+TEST_F(TextFileTest, TheFirstWriteInAFolderRemovesTheStaleTemporariesOfGoneProcesses) {
+  const std::string gone = std::to_string(GoneProcess());
+  folder.Folder("REPORT");
+  folder.Folder("OTHER");
+  const auto plant = [&](const std::string& path, bool old) {
+    folder.File(path, "left over");
+    if (old) {
+      std::filesystem::last_write_time(
+          folder.Path(path),
+          std::filesystem::file_time_type::clock::now() - std::chrono::minutes(2));
+    }
+  };
+  const std::string stale = ".quillmark-" + gone + "-1.tmp";
+  const std::set<std::string> kept{".quillmark-" + gone + "-2.tmp",  // not a minute old
+                                   ".quillmark-1-3.tmp",             // its process lives
+                                   ".quillmark-" + gone + "-4.tmp.old",
+                                   ".quillmark-" + gone + "-x.tmp",
+                                   "quillmark-" + gone + "-5.tmp",
+                                   ".QUILLMARK-" + gone + "-6.TMP",
+                                   ".quillmark-" + gone + "-7.tmp"};  // a folder
+  for (const std::string& name : kept) {
+    if (name.ends_with("-7.tmp")) {
+      folder.Folder("REPORT/" + name);
+    } else {
+      plant("REPORT/" + name, name.find("-2.tmp") == std::string::npos);
+    }
+  }
+  plant("REPORT/" + stale, true);
+  plant("OTHER/" + stale, true);
+  EXPECT_EQ(WriteWhole("REPORT\\A.REP", "report"), DosError::Ok);
+  std::set<std::string> expected = kept;
+  expected.insert("A.REP");
+  EXPECT_EQ(folder.Names("REPORT"), expected);
+  EXPECT_EQ(folder.Names("OTHER"), (std::set<std::string>{stale})) << "a folder not written to";
+
+  // Once a run: a later write in the same folder looks no more.
+  plant("REPORT/" + stale, true);
+  EXPECT_EQ(WriteWhole("REPORT\\B.REP", "report"), DosError::Ok);
+  EXPECT_TRUE(folder.Exists("REPORT/" + stale));
+}
+
 // A folder on a file system of its own that is full, as a full disk is.
 class FullDiskTest : public TextFileTest {
  protected:
@@ -387,7 +427,7 @@ class FullDiskTest : public TextFileTest {
     folder.Folder("full");
     if (mount("tmpfs", folder.Path("full").c_str(), "tmpfs", 0, "size=64k") != 0) {
       GTEST_SKIP() << "a small tmpfs cannot be mounted here (" << std::strerror(errno)
-                   << "); /dev/full covers the write errors alone";
+                   << "); the write errors of a full disk go untested";
     }
     mounted = true;
     folder.File("full/OLD.REP", "old report\r\n");
@@ -406,6 +446,36 @@ class FullDiskTest : public TextFileTest {
   }
   bool mounted = false;
 };
+
+TEST_F(FullDiskTest, AFullDiskLeavesAnErrorPendingOnThatFileAlone) {
+  TextFile full;
+  TextFile other;
+  Assign(other, "D:\\OTHER.TXT");
+  Rewrite(other);
+  Assign(full, "full\\FULL.TXT");
+  Rewrite(full);
+  ASSERT_EQ(IOResult(full), DosError::Ok);
+  std::string expected;
+  for (int i = 0; i < 3000; ++i) {
+    Write(full, std::string(60, 'x'));
+    WriteLn(full);
+    Write(other, "line");
+    WriteLn(other);
+    expected += "line\r\n";
+  }
+  Close(full);
+  Close(other);
+  EXPECT_EQ(IOResult(full), DosError::DiskWriteError);
+  EXPECT_EQ(IOResult(other), DosError::Ok);
+  EXPECT_EQ(folder.Read("OTHER.TXT"), expected);
+
+  // A short write still waits in the buffer; the error comes out on Close.
+  Rewrite(full);
+  Write(full, "x");
+  EXPECT_EQ(IOResult(full), DosError::Ok);
+  Close(full);
+  EXPECT_EQ(IOResult(full), DosError::DiskWriteError);
+}
 
 TEST_F(FullDiskTest, AFailedWriteKeepsTheOldFileAndLeavesNoEmptyOne) {
   const auto before = folder.Names("full");

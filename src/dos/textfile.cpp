@@ -1,19 +1,28 @@
 #include "dos/textfile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "dos/dosfs.h"
+#include "machine/ascii.h"
 
 namespace {
 
 constexpr size_t BufferBytes = 64 * 1024;
+constexpr std::string_view TemporaryPrefix = ".quillmark-";
+constexpr std::string_view TemporarySuffix = ".tmp";
+// A temporary younger than this may belong to a process that has only just started.
+constexpr time_t StaleTemporarySeconds = 60;
 constexpr int EndOfFile = -1;
 constexpr uint8_t CtrlZ = 26;
 
@@ -132,14 +141,59 @@ struct Created {
   std::string path;
 };
 
+// A whole number as the program writes one: digits, the first of them not 0.
+std::optional<long long> Serial(std::string_view digits) {
+  if (digits.empty() || digits.front() == '0' ||
+      digits.find_first_not_of("0123456789") != std::string_view::npos) {
+    return std::nullopt;
+  }
+  return WholeNumber(digits, 1, 0x7fffffff);
+}
+
+// The process whose temporary the name is, .quillmark-PID-N.tmp; nothing for any other name.
+std::optional<pid_t> TemporaryOwner(std::string_view name) {
+  if (!name.starts_with(TemporaryPrefix) || !name.ends_with(TemporarySuffix)) return std::nullopt;
+  name = name.substr(TemporaryPrefix.size(),
+                     name.size() - TemporaryPrefix.size() - TemporarySuffix.size());
+  const size_t dash = name.find('-');
+  if (dash == std::string_view::npos) return std::nullopt;
+  const auto pid = Serial(name.substr(0, dash));
+  if (!pid || !Serial(name.substr(dash + 1))) return std::nullopt;
+  return static_cast<pid_t>(*pid);
+}
+
+// A process killed while it wrote leaves its temporary behind. Once a run, before the first
+// write in a folder, the temporaries there of processes that are gone are removed, once
+// they are old enough that no process that has just started can own them: plain files of
+// that exact name, nothing else.
+void RemoveStaleTemporaries(const std::string& folder) {
+  static std::set<std::string> Swept;
+  if (!Swept.insert(folder).second) return;
+  DIR* const listing = opendir(folder.c_str());
+  if (listing == nullptr) return;
+  const time_t now = time(nullptr);
+  for (const dirent* entry = readdir(listing); entry != nullptr; entry = readdir(listing)) {
+    const auto owner = TemporaryOwner(entry->d_name);
+    struct stat status {};
+    if (!owner || *owner == getpid() ||
+        fstatat(dirfd(listing), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(status.st_mode) || now - status.st_mtime < StaleTemporarySeconds) {
+      continue;
+    }
+    if (kill(*owner, 0) != 0 && errno == ESRCH) unlinkat(dirfd(listing), entry->d_name, 0);
+  }
+  closedir(listing);
+}
+
 // A new file beside a destination under a hidden name, so that no search for ordinary files
 // finds it while it is written.
 Created CreateHidden(const std::string& destination, mode_t mode) {
   static unsigned serial = 0;
   const std::string folder = destination.substr(0, destination.rfind('/') + 1);
+  RemoveStaleTemporaries(folder);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string path =
-        folder + ".quillmark-" + std::to_string(getpid()) + "-" + std::to_string(++serial) + ".tmp";
+    std::string path = folder + std::string(TemporaryPrefix) + std::to_string(getpid()) + "-" +
+                       std::to_string(++serial) + std::string(TemporarySuffix);
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd >= 0 || errno != EEXIST) return {fd, std::move(path)};
   }
@@ -239,19 +293,9 @@ void Rewrite(TextFile& file) {
   const char* path = host->path.c_str();
   struct stat entry {};
   const bool exists = host->exists && lstat(path, &entry) == 0;
-  // A device (as DOS writes to NUL or a printer) takes the bytes itself.
-  if (exists && S_ISCHR(entry.st_mode)) {
-    const int fd = open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return Fail(state, DosErrorFromErrno(errno));
-    struct stat status {};
-    if (fstat(fd, &status) != 0 || !S_ISCHR(status.st_mode)) {
-      close(fd);
-      return Fail(state, DosError::AccessDenied);
-    }
-    return Open(state, fd, Mode::Writing);
-  }
   // An existing entry is a plain file or a link to one that the user may write; a link is
-  // replaced itself, its target never written.
+  // replaced itself, its target never written. Anything else, a device among them, would
+  // take the bytes and keep none.
   mode_t mode = 0666;
   if (exists) {
     struct stat target {};
@@ -262,13 +306,9 @@ void Rewrite(TextFile& file) {
     if (access(path, W_OK) != 0) return Fail(state, DosErrorFromErrno(errno));
     if (S_ISREG(entry.st_mode)) mode = entry.st_mode & 07777;
   }
+  // Where no temporary can be made nothing is written: in place, a failing write would leave
+  // the old file cut short.
   const auto [fd, temporary] = CreateHidden(host->path, mode);
-  if (fd < 0 && (errno == EACCES || errno == EPERM) && exists && S_ISREG(entry.st_mode)) {
-    // A folder the user may not write still lets a file they may write be written in place.
-    const int inPlace = open(path, O_WRONLY | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (inPlace < 0) return Fail(state, DosErrorFromErrno(errno));
-    return Open(state, inPlace, Mode::Writing);
-  }
   if (fd < 0) return Fail(state, DosErrorFromErrno(errno));
   // A plain file replaced keeps its permissions and its owner where the host lets it (else
   // it is ours, without the set-user and set-group bits).

@@ -9,17 +9,19 @@
 // a device, which could block or never end). Bytes pass through a buffer, not a host call each.
 //
 // Rewrite never writes through a symbolic link and never leaves a file half written: the
-// bytes go to a new file under a hidden name in the same folder (one that no search for
-// ordinary files finds), which takes the place of the entry on Close (or when the TextFile
-// is dropped) only when every write and the close succeeded. The entry replaced may be a
-// plain file (its permissions and, where the host lets it, its owner are kept) or a link to
-// one (the link is replaced, its target left as it was); until then the old file stays
-// whole. A new name is taken only while it is free: a file that appeared under it meanwhile
-// is kept. On a failure the hidden file is removed, the old file kept and the error
-// (DosError::DiskWriteError) left pending. In a folder the user may not write, a plain file they
-// may write is written in place instead. A read-only file, a folder (or a link to one), a
-// FIFO or a socket is refused with DosError::AccessDenied. A character device (as DOS writes to
-// NUL or a printer) is written itself, directly.
+// bytes go to a new file under a hidden name in the same folder (.quillmark-PID-N.tmp, which
+// no search for ordinary files finds), which takes the place of the entry on Close (or when
+// the TextFile is dropped) only when every write and the close succeeded. The entry replaced
+// may be a plain file (its permissions and, where the host lets it, its owner are kept) or a
+// link to one (the link is replaced, its target left as it was); until then the old file
+// stays whole. A new name is taken only while it is free: a file that appeared under it
+// meanwhile is kept. On a failure the hidden file is removed, the old file kept and the error
+// (DosError::DiskWriteError) left pending. Where no hidden file can be made (a folder the user
+// may not write) nothing is written, in place or elsewhere, and the error is left pending. A
+// read-only file, a folder (or a link to one), a FIFO, a socket or a device is refused with
+// DosError::AccessDenied and left as it was. Once a run, before its first write in a folder,
+// Rewrite removes the hidden files there that processes now gone left behind a minute ago or
+// more (a kill while they wrote), and nothing else.
 #pragma once
 
 #include <cstdint>
