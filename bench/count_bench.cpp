@@ -154,7 +154,7 @@ double PeakMibOfCount(const std::string& folder, const std::string& name) {
 int CountAlone(const std::string& folder, const std::string& name) {
   if (!StartOnDriveB(folder, "count_bench")) return 1;
   std::printf("  %s counted alone: %lld\n", name.c_str(),
-              static_cast<long long>(CountNonBlank("B:\\" + name)));
+              static_cast<long long>(CountNonBlank("B:\\" + name).value_or(-1)));
   return 0;
 }
 
@@ -203,11 +203,12 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < std::size(cases); ++i) {
       const std::string dosPath = std::string("B:\\") + cases[i].name;
       Times& t = times[i];
-      t.counted.push_back(SecondsOf([&] { t.count = CountNonBlank(dosPath); }));
-      t.oneThread.push_back(
-          SecondsOf([&] { t.oneThreadCount = CountNonBlank(dosPath, BlockMethod::MapOneThread); }));
-      t.reads.push_back(
-          SecondsOf([&] { t.readCount = CountNonBlank(dosPath, BlockMethod::ReadOnly); }));
+      t.counted.push_back(SecondsOf([&] { t.count = CountNonBlank(dosPath).value_or(-1); }));
+      t.oneThread.push_back(SecondsOf([&] {
+        t.oneThreadCount = CountNonBlank(dosPath, BlockMethod::MapOneThread).value_or(-1);
+      }));
+      t.reads.push_back(SecondsOf(
+          [&] { t.readCount = CountNonBlank(dosPath, BlockMethod::ReadOnly).value_or(-1); }));
       t.cats.push_back(SecondsOf([&] { Cat(folder + "/" + cases[i].name); }));
     }
   }

@@ -19,6 +19,7 @@
 #include "reports/report_file.h"
 #include "scenario.h"
 #include "screen_text.h"
+#include "shrink_shim.h"
 #include "small_disk.h"
 
 namespace {
@@ -33,6 +34,14 @@ int WrongErrorText(const Shot& shot) {
   return WrongPixels(
       shot, 224, 190, 416, 210, 2,
       {{239, 196, "Error Opening File !", 0}, {240, 197, "Error Opening File !", 14}});
+}
+
+// The first speaker event that --log recorded.
+std::string FirstLogLine(const std::string& log) {
+  std::ifstream in(log);
+  std::string first;
+  std::getline(in, first);
+  return first;
 }
 
 std::string Scrambled(std::string_view plain) {
@@ -216,12 +225,34 @@ TEST(FileCount, RefusedNamesShowTheErrorPanelAndWriteNoReport) {
     const Shot panel = scenario.LoadShot("panel");
     ASSERT_FALSE(panel.Empty()) << c.name;
     EXPECT_EQ(WrongErrorText(panel), 0) << c.name;
-    std::ifstream in(log);
-    std::string first;
-    std::getline(in, first);
+    const std::string first = FirstLogLine(log);
     EXPECT_TRUE(first.ends_with(" tone 1000")) << c.name << ": " << first;
     EXPECT_TRUE(ReportFolder(scenario).empty()) << c.name;
   }
+}
+
+// A file cut short while it is counted cannot be read: no figure, no report, and the error
+// panel with its beep as for a file that cannot be opened; the earlier report stays.
+TEST(FileCount, AFileCutShortWhileCountedShowsTheErrorPanelAndKeepsTheEarlierReport) {
+  Scenario scenario;
+  scenario.WriteFile("SHRINKS.TXT", std::string(size_t{3} << 20, 'x'));
+  scenario.WriteFile("REPORT/SHRINKS.REP", "the earlier report\r\n");
+  const std::string log = scenario.Dir() + "/.tone";
+  const CutWhileCounted cut("SHRINKS.TXT", size_t{1} << 20);
+  const RunResult result = scenario.Run(std::string(SkipSplash) +
+                                            "shot before\nkey alt+f\nwait 400\ntype SHRINKS.TXT\n"
+                                            "key enter\nshot panel\nkey x\nwait 400\nshot after\n"
+                                            "key alt+q\n",
+                                        {"--log", log});
+  ASSERT_EQ(result.exitCode, 0) << result.errorText;
+  EXPECT_EQ(WrongErrorText(scenario.LoadShot("panel")), 0);
+  const std::string first = FirstLogLine(log);
+  EXPECT_TRUE(first.ends_with(" tone 1000")) << first;
+  const Shot before = scenario.LoadShot("before");
+  ASSERT_FALSE(before.Empty());
+  EXPECT_EQ(scenario.LoadShot("after").pixels, before.pixels) << "no report dialog";
+  EXPECT_EQ(scenario.ReadFile("REPORT/SHRINKS.REP"), "the earlier report\r\n");
+  EXPECT_EQ(ReportFolder(scenario), std::vector<std::string>{"SHRINKS.REP"});
 }
 
 TEST(FileCount, ADirectoryIsAcceptedWithSize0) {

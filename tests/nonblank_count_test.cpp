@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <string>
@@ -170,13 +171,13 @@ class LargeFile : public testing::TestWithParam<MethodCase> {
   void SetUp() override { ASSERT_EQ(StartHeadless({"--drive", "T=" + Folder->Path()}), -1); }
 
   // The count with a 26 at offset, which is then put back as it was.
-  int64_t CountWith26At(uint64_t offset) const {
+  std::optional<int64_t> CountWith26At(uint64_t offset) const {
     const int fd = open(Folder->Path("LARGE.TXT").c_str(), O_RDWR);
     char was = 0;
     const char end = 26;
     EXPECT_EQ(pread(fd, &was, 1, static_cast<off_t>(offset)), 1);
     EXPECT_EQ(pwrite(fd, &end, 1, static_cast<off_t>(offset)), 1);
-    const int64_t count = CountNonBlank("T:\\LARGE.TXT", GetParam().method);
+    const std::optional<int64_t> count = CountNonBlank("T:\\LARGE.TXT", GetParam().method);
     EXPECT_EQ(pwrite(fd, &was, 1, static_cast<off_t>(offset)), 1);
     close(fd);
     return count;
@@ -240,21 +241,18 @@ class ChangingFile : public testing::Test {
 
 constexpr uint64_t CutBytes = 5 * FilePieceBytes + FilePieceBytes / 2;
 
-TEST_F(ChangingFile, ACutUnderTheMappedCountEndsItAsCutShortOnEveryThread) {
+// A count whose file shrank under it is no figure: mapped, the bytes past the cut vanish;
+// read in blocks, the file ends short of the size it had when the count began.
+TEST_F(ChangingFile, ACutUnderTheCountEndsItAsCutShortEveryWay) {
   Change = [] { ASSERT_EQ(truncate(Path.c_str(), CutBytes), 0); };
-  for (const BlockMethod method : {BlockMethod::MapWhenPossible, BlockMethod::MapOneThread}) {
+  for (const BlockMethod method :
+       {BlockMethod::MapWhenPossible, BlockMethod::MapOneThread, BlockMethod::ReadOnly}) {
     ASSERT_EQ(truncate(Path.c_str(), Bytes), 0);
     Changed.store(false);
     const ScanTotal total = ScanFilePieces("T:\\CHANGES.TXT", ChangeThenTake, method);
-    EXPECT_FALSE(total.whole);
-    EXPECT_EQ(total.total, 0);
+    EXPECT_FALSE(total.whole) << static_cast<int>(method);
+    EXPECT_EQ(total.total, 0) << static_cast<int>(method);
   }
-  // Read in blocks, the file simply ends where it was cut.
-  ASSERT_EQ(truncate(Path.c_str(), Bytes), 0);
-  Changed.store(false);
-  const ScanTotal read = ScanFilePieces("T:\\CHANGES.TXT", ChangeThenTake, BlockMethod::ReadOnly);
-  EXPECT_TRUE(read.whole);
-  EXPECT_EQ(read.total, static_cast<int64_t>(CutBytes));
 }
 
 TEST_F(ChangingFile, ACutPastTheFirst26LeavesTheCountAsItIs) {

@@ -12,6 +12,7 @@
 #include "command_run.h"
 #include "golden_report.h"
 #include "scenario.h"
+#include "shrink_shim.h"
 #include "small_disk.h"
 
 namespace {
@@ -97,6 +98,19 @@ TEST_F(ShellCount, AReportThatCannotBeWrittenIsNamedAndTheEndIs1) {
   EXPECT_EQ(result.output, "6 3 1 one.txt\n") << "the count itself is shown";
   EXPECT_EQ(result.errorText, "quillmark: one.txt: the report ONE.REP cannot be written\n");
   EXPECT_EQ(scenario_.ReadFile("REPORT"), "a file where the folder should be");
+}
+
+// A file cut short while it is counted has no figure: it is named, no report is written
+// and the earlier one stays.
+TEST_F(ShellCount, AFileCutShortWhileCountedIsNamedNotCountedAndItsReportKept) {
+  scenario_.WriteFile("shrinks.txt", std::string(size_t{3} << 20, 'x'));
+  scenario_.WriteFile("REPORT/SHRINKS.REP", "the earlier report\r\n");
+  const CutWhileCounted cut("shrinks.txt", size_t{1} << 20);
+  const CommandResult result = Count({"--report", "one.txt", "shrinks.txt"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.output, "6 3 1 one.txt\n6 3 1 total\n");
+  EXPECT_EQ(result.errorText, "quillmark: shrinks.txt: cut short while it was counted\n");
+  EXPECT_EQ(scenario_.ReadFile("REPORT/SHRINKS.REP"), "the earlier report\r\n");
 }
 
 TEST_F(ShellCount, StandardInputIsCountedWithoutAFileOrForADash) {

@@ -60,8 +60,12 @@ std::optional<Counted> CountHostFile(const std::string& hostPath) {
     Say(hostPath + ": cannot be read");
     return std::nullopt;
   }
-  Counted counted{hostPath, *dosPath, static_cast<int64_t>(search.found.size),
-                  CountNonBlank(*dosPath), 0};
+  const std::optional<int64_t> count = CountNonBlank(*dosPath);
+  if (!count) {
+    Say(hostPath + ": cut short while it was counted");
+    return std::nullopt;
+  }
+  Counted counted{hostPath, *dosPath, static_cast<int64_t>(search.found.size), *count, 0};
   counted.figure = counted.count / BytesPerChar;
   return counted;
 }

@@ -103,9 +103,16 @@ void LowerTo(std::atomic<size_t>& bound, size_t value) {
   }
 }
 
+// Whether the file is now shorter than the size it had when the reading began.
+bool Shrank(int fd, uint64_t sizeBytes) {
+  struct stat status {};
+  return fstat(fd, &status) == 0 && static_cast<uint64_t>(status.st_size) < sizeBytes;
+}
+
 // The tallies of one stretch of the file, its pieces taken in file order by whoever is
 // free. A piece past the first that is last, or past one cut short, is not needed and not
-// taken. A piece that comes short is where the file ends.
+// taken. A piece that comes short is where the file ends, unless the piece's source has
+// found the file cut short (CutAt).
 class StretchTallies {
  public:
   StretchTallies(size_t length, PieceScan scan)
@@ -183,7 +190,12 @@ void ScanRead(int fd, uint64_t offset, uint64_t sizeBytes, PieceScan scan, CrewW
     crew.Run(helps, [&] {
       tallies.Take([&](size_t k) {
         const uint64_t at = k * FilePieceBytes;
-        return ReadPiece(fd, offset + at, std::min<uint64_t>(FilePieceBytes, length - at));
+        const auto wanted = static_cast<size_t>(std::min<uint64_t>(FilePieceBytes, length - at));
+        const std::span<const uint8_t> bytes = ReadPiece(fd, offset + at, wanted);
+        // Short of the size the file had at the start: cut short under the reading, unless
+        // the file only holds fewer bytes than it says (as some of the kernel's files do).
+        if (bytes.size() < wanted && Shrank(fd, sizeBytes)) tallies.CutAt(k);
+        return bytes;
       });
     });
     if (!tallies.AddTo(total)) return;

@@ -13,7 +13,8 @@
 // another program cuts short while it is read ends the reading where its bytes are found
 // gone, in the middle of a span: the caller's code is then left without returning, so it
 // must hold nothing that needs destroying while it reads the bytes, and what it gathered
-// from that span is incomplete.
+// from that span is incomplete. A scan of a file's pieces (ScanFilePieces) that meets the
+// file cut short, mapped or read in blocks, is not whole.
 #pragma once
 
 #include <cstddef>
@@ -49,15 +50,14 @@ using PieceScan = PieceTally (*)(std::span<const uint8_t> piece);
 
 struct ScanTotal {
   int64_t total = 0;
-  bool whole = true;  // false when a mapped file was cut short before the last piece
+  bool whole = true;  // false when the file was cut short before the last piece needed
 };
 
 // The values of the file's pieces added in file order, up to and including the first piece
 // that is last, as if one reader went through them. Unless the method is MapOneThread, a
 // window found in the page cache (the last page of each of its pieces) is shared out in
 // FilePieceBytes pieces to a few threads, read or mapped; a window that must come from the
-// disk is read by one thread, in order, which the disk's read-ahead serves best. A file cut
-// short while it is read in blocks simply ends there.
+// disk is read by one thread, in order, which the disk's read-ahead serves best.
 ScanTotal ScanFilePieces(std::string_view dosPath, PieceScan scan,
                          BlockMethod method = BlockMethod::MapWhenPossible);
 

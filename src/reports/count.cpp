@@ -102,7 +102,14 @@ void CountAndReport() {
   if (const std::optional<std::string> dosNames = DosNamesOf(SelectedFile)) {
     SelectedFile = *dosNames;
   }
-  NonBlankCount = CountNonBlank(SelectedFile);
+  // A file cut short under the count could not be read: like a file that cannot be opened
+  // it gets the check's refusal, and no figure, report or dialog.
+  const std::optional<int64_t> counted = CountNonBlank(SelectedFile);
+  if (!counted) {
+    RefuseFile();
+    return;
+  }
+  NonBlankCount = *counted;
   RunReportDialog(StoreReport(SelectedFile, FileSize, NonBlankCount).texts);
 }
 

@@ -13,11 +13,10 @@ PieceTally CountPiece(std::span<const uint8_t> piece) {
 
 }  // namespace
 
-int64_t CountNonBlank(std::string_view dosPath, BlockMethod method) {
+std::optional<int64_t> CountNonBlank(std::string_view dosPath, BlockMethod method) {
   const ScanTotal counted = ScanFilePieces(dosPath, CountPiece, method);
-  // A file that went short under the count cannot be read: what was counted of it tells
-  // nothing about what it holds now.
-  return counted.whole ? counted.total : 0;
+  if (!counted.whole) return std::nullopt;
+  return counted.total;
 }
 
 InputCount CountNonBlankInput() {

@@ -3,14 +3,17 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "dos/pieces.h"
 
-// 0 for a file that cannot be read or is no regular file, and for one that another program
-// cuts short while it is counted. The file is read in large blocks, never a byte at a time;
+// 0 for a file that cannot be opened or is no regular file; nothing for one that another
+// program cuts short while it is counted, whose reading failed: what was counted of it tells
+// nothing about what it holds now. The file is read in large blocks, never a byte at a time;
 // every method gives the same count.
-int64_t CountNonBlank(std::string_view dosPath, BlockMethod method = BlockMethod::MapWhenPossible);
+std::optional<int64_t> CountNonBlank(std::string_view dosPath,
+                                     BlockMethod method = BlockMethod::MapWhenPossible);
 
 // Standard input counted to its end: bytes is all it held, nonBlank the count before its
 // first 26; ok is false when it could not be read to the end.
