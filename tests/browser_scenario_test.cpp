@@ -227,6 +227,32 @@ INSTANTIATE_TEST_SUITE_P(
                              "F1200\\", true}),
     CaseName<FileCase>);
 
+// Two copies in one start-up folder: A lists folder X, and while its listing is open B lists
+// folder Y (B runs from A's printout and is left with its listing open). A's grid still
+// reads the names that A's listing wrote, and A's Escape erases only a listing file of its
+// own: B's stays.
+TEST(ListingFile, TwoCopiesInOneStartUpFolderEachReadAndEraseOnlyTheirOwn) {
+  Scenario scenario;
+  scenario.WriteFile("x/alpha.txt", "a b\r\n");
+  scenario.WriteFile("y/omega.txt", "o m e g a\r\n");
+  const std::string otherScript = scenario.Dir() + "/.script-b";
+  std::ofstream(otherScript) << std::string(SkipSplash) + ListMask("Y");
+  const std::string otherCopy = std::string(QUILLMARK_EXE) + " --headless --script " + otherScript +
+                                " --shots " + scenario.ShotsDir() +
+                                " >/dev/null 2>&1; cat >/dev/null";
+  const RunResult result =
+      scenario.Run(std::string(SkipSplash) + ListMask("X") +
+                       "key space\nkey enter\nwait 300\nkey alt+p\nwait 300\nkey y\nwait 300\n"
+                       "key esc\nwait 300\nkey space\nkey space\nkey enter\nwait 300\n"
+                       "shot again\nkey esc\nwait 300\nkey esc\nkey alt+q\n",
+                   {"--printer", "|" + otherCopy});
+  ASSERT_EQ(result.exitCode, 0) << result.errorText;
+  EXPECT_TRUE(
+      ShowsText(scenario.LoadShot("again"), 180, 180, "FileName  : ALPHA.TXT", 0, 7, 170, 450));
+  EXPECT_FALSE(scenario.Exists("REPORT/OMEGA.REP"));
+  EXPECT_EQ(scenario.ReadFile("SCREEN.SWP"), "Y\\\r\nOMEGA.TXT\r\n") << "B's listing file";
+}
+
 // --- Closing the browser ---
 
 struct CloseCase {

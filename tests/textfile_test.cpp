@@ -367,6 +367,50 @@ TEST_F(TextFileTest, AFileThatAppearsUnderTheNewNameMeanwhileIsKept) {
   EXPECT_EQ(folder.Names(), (std::set<std::string>{"NEW.REP"}));
 }
 
+// What a Rewrite put in place is held: it reads back, and is erased, only as the file it
+// wrote, whatever another writer has put under its name since.
+TEST_F(TextFileTest, AWrittenFileIsReadBackAndErasedOnlyAsItself) {
+  TextFile ours;
+  Assign(ours, "SCREEN.SWP");
+  Rewrite(ours);
+  Write(ours, "ours");
+  WriteLn(ours);
+  Close(ours);
+  ASSERT_EQ(IOResult(ours), DosError::Ok);
+  ASSERT_EQ(WriteWhole("screen.swp", "theirs\r\n"), DosError::Ok) << "another copy's";
+  for (int reading = 0; reading < 2; ++reading) {
+    TextFile reader;
+    ResetWritten(reader, ours);
+    EXPECT_EQ(ReadLine(reader), "ours") << "reading " << reading;
+    Close(reader);
+    EXPECT_EQ(IOResult(reader), DosError::Ok);
+  }
+  EXPECT_EQ(EraseWritten(ours), DosError::AccessDenied);
+  EXPECT_EQ(folder.Read("SCREEN.SWP"), "theirs\r\n");
+  EXPECT_EQ(EraseWritten(ours), DosError::FileNotFound) << "let go";
+
+  TextFile again;
+  Assign(again, "SCREEN.SWP");
+  Rewrite(again);
+  Write(again, "again");
+  Close(again);
+  EXPECT_EQ(EraseWritten(again), DosError::Ok);
+  EXPECT_FALSE(folder.Exists("SCREEN.SWP"));
+
+  // A file that could not be written holds nothing.
+  folder.Folder("FOLDER");
+  TextFile refused;
+  Assign(refused, "FOLDER");
+  Rewrite(refused);
+  Close(refused);
+  TextFile reader;
+  ResetWritten(reader, refused);
+  EXPECT_EQ(ReadLine(reader), "");
+  EXPECT_EQ(IOResult(reader), DosError::FileNotFound);
+  EXPECT_EQ(EraseWritten(refused), DosError::FileNotFound);
+  EXPECT_TRUE(std::filesystem::is_directory(folder.Path("FOLDER")));
+}
+
 // The id of a process that has ended.
 pid_t GoneProcess() {
   const pid_t child = fork();

@@ -20,13 +20,11 @@ constexpr int16_t GridColumns = 5;
 
 using PickGrid = std::array<std::array<BoundedString<12>, GridColumns>, GridRows>;
 
-// A listing file that is missing, unreadable or not this listing's leaves the directory and
-// every cell empty.
+// A listing file that this listing could not write leaves the directory and every cell
+// empty.
 void ReadPickGrid(int16_t firstRow, BoundedString<255>& pickDir, PickGrid& grid) {
-  if (!ListingFileIsOurs()) return;
   TextFile file;
-  Assign(file, ListingSwapFile());
-  Reset(file);
+  OpenListingFile(file);
   if (IOResult(file) != DosError::Ok) return;
   pickDir = ReadLine(file);
   ReadLn(file);

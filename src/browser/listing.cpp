@@ -37,15 +37,14 @@ int16_t SearchFiles(std::string_view mask) {
   return fileCount;
 }
 
-// Set while a listing file that this listing wrote whole is on disk. Only that one is
-// erased: an entry the listing could not write (a FIFO, a folder, a user's read-only file,
-// or an old file kept because a write failed) belongs to someone else.
-bool WroteListingFile = false;
+// Holds the listing file that this listing wrote whole, while the listing is open. Only that
+// one is erased: an entry the listing could not write (a FIFO, a folder, a user's read-only
+// file, or an old file kept because a write failed), or another copy's listing file put in
+// its place since, belongs to someone else.
+TextFile ListingFile;
 
 void EraseListingFile() {
-  if (!WroteListingFile) return;
-  WroteListingFile = false;
-  EraseFile(ListingSwapFile());
+  EraseWritten(ListingFile);
 }
 
 // A file that cannot be written is given up silently: the rows on screen come from memory,
@@ -53,7 +52,7 @@ void EraseListingFile() {
 // the program ends while the listing is open, the file goes with it; only a script left running
 // keeps it, for its caller to read.
 void WriteListingFile(std::string_view dir, int16_t fileCount) {
-  TextFile file;
+  TextFile& file = ListingFile;
   Assign(file, ListingSwapFile());
   Rewrite(file);
   Write(file, dir);
@@ -64,16 +63,14 @@ void WriteListingFile(std::string_view dir, int16_t fileCount) {
   }
   Close(file);
   // The first failure stays pending to here, so this says whether the whole file was put
-  // in place.
-  if (IOResult(file) != DosError::Ok) return;
-  WroteListingFile = true;
-  AtProgramEnd(EraseListingFile);
+  // in place (and is held).
+  if (IOResult(file) == DosError::Ok) AtProgramEnd(EraseListingFile);
 }
 
 }  // namespace
 
-bool ListingFileIsOurs() {
-  return WroteListingFile;
+void OpenListingFile(TextFile& file) {
+  ResetWritten(file, ListingFile);
 }
 
 std::string ListingSwapFile() {

@@ -4,12 +4,15 @@
 // until Escape, which puts the screen back as it was and deletes the listing file. Only a
 // file the listing wrote itself is deleted, on Escape or however else the program ends
 // (but for a script left running, exit 124); an entry it could not write, such as a FIFO,
-// stays untouched.
+// stays untouched, and so does a listing file that another copy of the program, started
+// in the same folder, has put in its place meanwhile: the grid still reads the names this
+// listing wrote.
 #pragma once
 
 #include <string>
 
 #include "browser/listing_text.h"
+#include "dos/textfile.h"
 
 // The names the last listing's search found, in the search's order; the entries past its
 // count are empty. A search stops at the 1000th name.
@@ -21,6 +24,7 @@ void ListFiles(bool allFiles);
 
 // HomeDir followed by "\SCREEN.SWP": the listing file, which exists while a listing is open.
 std::string ListingSwapFile();
-// Whether the open listing wrote the listing file whole; otherwise whatever has that name is
-// someone else's, and the grid reads no names from it.
-bool ListingFileIsOurs();
+// Opens for reading the listing file that the open listing wrote whole, whatever has its
+// name since; when it wrote none, whatever has that name is someone else's, and an error is
+// left pending on file instead.
+void OpenListingFile(TextFile& file);

@@ -46,6 +46,8 @@ struct TextFileState {
   std::string destination;
   bool replaces = false;
   bool lost = false;
+  // The file the last Rewrite put in place, held open for reading it back; -1: none.
+  int written = -1;
 };
 
 namespace {
@@ -72,8 +74,9 @@ bool Flush(TextFileState& file) {
   return true;
 }
 
-// Puts a written file in place of its destination, or removes it when a byte was lost.
-void Commit(TextFileState& file) {
+// Puts a written file in place of its destination, or removes it when a byte was lost; true
+// when it took the destination's place.
+bool Commit(TextFileState& file) {
   const char* from = file.temporary.c_str();
   const char* to = file.destination.c_str();
   bool placed = false;
@@ -91,16 +94,28 @@ void Commit(TextFileState& file) {
   if (!placed) unlink(from);
   file.temporary.clear();
   file.destination.clear();
+  return placed;
 }
 
-// Closes the host file, writing what waits first; a failure of either stays pending.
+void LetWrittenGo(TextFileState& file) {
+  if (file.written >= 0) close(file.written);
+  file.written = -1;
+}
+
+// Closes the host file, writing what waits first; a failure of either stays pending. A file
+// written whole and put in place stays held.
 void Release(TextFileState& file) {
   if (file.mode == Mode::Writing) Flush(file);
+  const int held = file.temporary.empty() ? -1 : fcntl(file.fd, F_DUPFD_CLOEXEC, 0);
   if (file.fd >= 0 && close(file.fd) != 0 && file.mode == Mode::Writing) {
     Fail(file, DosError::DiskWriteError);
     file.lost = true;
   }
-  if (!file.temporary.empty()) Commit(file);
+  if (!file.temporary.empty() && Commit(file)) {
+    file.written = held;
+  } else if (held >= 0) {
+    close(held);
+  }
   file.lost = false;
   file.fd = -1;
   file.mode = Mode::Closed;
@@ -118,9 +133,11 @@ void Open(TextFileState& file, int fd, Mode mode) {
   file.buffer.resize(BufferBytes);
 }
 
-// An opening begins afresh: whatever the file's earlier use left pending is dropped.
+// An opening begins afresh: whatever the file's earlier use left pending, or held, is
+// dropped.
 void Start(TextFileState& file) {
   if (file.mode != Mode::Closed) Release(file);
+  LetWrittenGo(file);
   file.error = DosError::Ok;
 }
 
@@ -194,7 +211,8 @@ Created CreateHidden(const std::string& destination, mode_t mode) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string path = folder + std::string(TemporaryPrefix) + std::to_string(getpid()) + "-" +
                        std::to_string(++serial) + std::string(TemporarySuffix);
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    // Open for reading too, so that the file can be read back once it is in place.
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd >= 0 || errno != EEXIST) return {fd, std::move(path)};
   }
   return {};
@@ -263,6 +281,7 @@ TextFile::TextFile() : state(std::make_unique<TextFileState>()) {}
 // A file dropped without Close still gets what was written to it.
 TextFile::~TextFile() {
   Release(*state);
+  LetWrittenGo(*state);
 }
 
 void Assign(TextFile& file, std::string_view dosPath) {
@@ -326,6 +345,42 @@ void Rewrite(TextFile& file) {
 void Close(TextFile& file) {
   if (file.state->mode == Mode::Closed) return Fail(*file.state, DosError::FileNotOpen);
   Release(*file.state);
+}
+
+void ResetWritten(TextFile& reader, const TextFile& writer) {
+  TextFileState& state = *reader.state;
+  Start(state);
+  const int held = writer.state->written;
+  if (held < 0) return Fail(state, DosError::FileNotFound);
+  const int fd = fcntl(held, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return Fail(state, DosErrorFromErrno(errno));
+  // The copy shares the held file's offset; no other reading of it goes on meanwhile.
+  if (lseek(fd, 0, SEEK_SET) != 0) {
+    close(fd);
+    return Fail(state, DosError::DiskReadError);
+  }
+  Open(state, fd, Mode::Reading);
+}
+
+DosError EraseWritten(TextFile& writer) {
+  TextFileState& state = *writer.state;
+  if (state.written < 0) return DosError::FileNotFound;
+  DosError result = DosError::Ok;
+  const DosResult<HostPath> host = ResolveDosPath(state.dosPath);
+  struct stat ours {};
+  struct stat there {};
+  if (!host) {
+    result = host.Error();
+  } else if (!host->exists) {
+    result = DosError::FileNotFound;
+  } else if (fstat(state.written, &ours) != 0 || lstat(host->path.c_str(), &there) != 0 ||
+             ours.st_dev != there.st_dev || ours.st_ino != there.st_ino) {
+    result = DosError::AccessDenied;
+  } else if (unlink(host->path.c_str()) != 0) {
+    result = DosErrorFromErrno(errno);
+  }
+  LetWrittenGo(state);
+  return result;
 }
 
 DosError IOResult(TextFile& file) {

@@ -22,6 +22,10 @@
 // DosError::AccessDenied and left as it was. Once a run, before its first write in a folder,
 // Rewrite removes the hidden files there that processes now gone left behind a minute ago or
 // more (a kill while they wrote), and nothing else.
+//
+// A file that a Rewrite put in place whole stays held by its TextFile, until the TextFile is
+// assigned or opened anew or dropped: the file itself, not its name, so that another program
+// that puts a file of its own under the name meanwhile changes nothing of it.
 #pragma once
 
 #include <cstdint>
@@ -46,6 +50,15 @@ void Reset(TextFile& file);    // opens for reading
 void Rewrite(TextFile& file);  // creates anew, replacing an old file of that name on Close
 void Close(TextFile& file);
 DosError IOResult(TextFile& file);  // the pending DOS error, then none
+
+// Opens reader for reading, from the first byte, the file that writer holds (see above),
+// whatever has its name since; DosError::FileNotFound is left pending on reader when writer
+// holds none.
+void ResetWritten(TextFile& reader, const TextFile& writer);
+// Erases the entry of writer's name while it is still the file writer holds, and lets that
+// file go. Another file under the name is not writer's to erase: it stays, and the result is
+// DosError::AccessDenied (DosError::FileNotFound when writer holds none or the name is gone).
+DosError EraseWritten(TextFile& writer);
 
 void Write(TextFile& file, std::string_view text);
 void WriteLn(TextFile& file);
