@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,19 @@ std::string CaptureFile() {
   const int fd = mkstemp(path.data());
   if (fd >= 0) close(fd);
   return path;
+}
+
+// Enters a folder, a part at a time where its path is longer than one call may take.
+bool EnterFolder(const std::string& dir) {
+  if (chdir(dir.c_str()) == 0) return true;
+  if (errno != ENAMETOOLONG || (dir.starts_with('/') && chdir("/") != 0)) return false;
+  for (size_t start = 0; start < dir.size();) {
+    size_t end = dir.find('/', start);
+    if (end == std::string::npos) end = dir.size();
+    if (end > start && chdir(dir.substr(start, end - start).c_str()) != 0) return false;
+    start = end + 1;
+  }
+  return true;
 }
 
 std::string TakeFile(const std::string& path) {
@@ -40,7 +54,7 @@ CommandResult RunCommand(const std::vector<std::string>& args, const std::string
   if (pipe2(pipeEnds, O_CLOEXEC) != 0) return {};
   const pid_t child = fork();
   if (child == 0) {
-    if (chdir(workDir.c_str()) != 0) _exit(127);
+    if (!EnterFolder(workDir)) _exit(127);
     dup2(pipeEnds[0], 0);
     dup2(open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644), 1);
     dup2(open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644), 2);

@@ -11,6 +11,7 @@ struct CommandResult {
   std::string errorText;
 };
 
-// Runs quillmark with the arguments from the folder; input is what standard input gives.
+// Runs quillmark with the arguments from the folder, which may lie deeper than one host call
+// can name; input is what standard input gives.
 CommandResult RunCommand(const std::vector<std::string>& args, const std::string& workDir,
                          const std::string& input = "");

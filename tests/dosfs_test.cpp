@@ -5,9 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <set>
 
@@ -543,8 +548,11 @@ TEST_F(DosFsTest, StartUpTakesTheDriveAndDirectoryFromTheHost) {
   const auto startWith = [](std::vector<std::pair<char, std::string>> drives) {
     ResetDosFs();
     for (const auto& [letter, dir] : drives) EXPECT_TRUE(MapDrive(letter, dir));
-    StartDosFs();
-    return GetCurrentDir();
+    const DosError start = StartDosFs();
+    const std::string here = GetCurrentDir();
+    EXPECT_EQ(start, DosError::Ok) << here;
+    EXPECT_EQ(StartFolder(), here);
+    return here;
   };
   const std::string onC = startWith({});
   EXPECT_TRUE(onC.starts_with("C:\\")) << onC;
@@ -552,8 +560,40 @@ TEST_F(DosFsTest, StartUpTakesTheDriveAndDirectoryFromTheHost) {
   EXPECT_EQ(startWith({{'D', folder.Path()}}), "D:\\HOME\\ANN\\DEEPFO~1");
   EXPECT_EQ(startWith({{'D', folder.Path()}, {'E', folder.Path("Home")}}), "E:\\ANN\\DEEPFO~1");
   EXPECT_EQ(startWith({{'F', folder.Path("Home/Ann/Deep Folder")}}), "F:\\");
-  EXPECT_EQ(startWith({{'C', folder.Path("Other")}}), "C:\\");
+  // On no drive: C:'s root is current, and there is no start-up folder.
+  ResetDosFs();
+  ASSERT_TRUE(MapDrive('C', folder.Path("Other")));
+  EXPECT_EQ(StartDosFs(), DosError::InvalidDrive);
+  EXPECT_EQ(GetCurrentDir(), "C:\\");
+  EXPECT_EQ(StartFolder(), std::nullopt);
   ASSERT_EQ(chdir(hostBefore.get()), 0);
+}
+
+// Deeper than a DOS path goes, the host's directory has no DOS path: no start-up folder, and
+// the host's own reason for the paths there.
+TEST_F(DosFsTest, AStartUpFolderDeeperThanPathsGoHasNoDosPath) {
+  const int before = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(before, 0);
+  ASSERT_EQ(chdir(folder.Path().c_str()), 0);
+  for (int level = 0; level < 460; ++level) {
+    ASSERT_EQ(mkdir("abcdefgh", 0755), 0);
+    ASSERT_EQ(chdir("abcdefgh"), 0);
+  }
+  { std::ofstream("DEEP.TXT") << "deep"; }
+  ResetDosFs();
+  const DosError start = StartDosFs();
+  const std::string tooLong = HostPathRefusal("DEEP.TXT");
+  const std::string dotTooLong = HostPathRefusal(".");
+  const auto deepName = DosPathOfHostEntry("DEEP.TXT");
+  ASSERT_EQ(fchdir(before), 0);
+  close(before);
+  EXPECT_EQ(start, DosError::PathNotFound);
+  EXPECT_EQ(StartFolder(), std::nullopt);
+  EXPECT_EQ(deepName, std::nullopt);
+  EXPECT_EQ(tooLong, std::strerror(ENAMETOOLONG));
+  EXPECT_EQ(dotTooLong, std::strerror(ENAMETOOLONG));
+  EXPECT_EQ(HostPathRefusal(folder.Path("missing.txt")), "");
+  EXPECT_EQ(std::system(("rm -rf '" + folder.Path("abcdefgh") + "'").c_str()), 0);
 }
 
 TEST_F(DosFsTest, AStartUpFolderThirtyLevelsDeepWorksAsAnyOther) {

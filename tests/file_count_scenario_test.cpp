@@ -15,8 +15,10 @@
 #include <utility>
 #include <vector>
 
+#include "deep_folder.h"
 #include "machine/graphics.h"
 #include "reports/report_file.h"
+#include "reports/report_state.h"
 #include "scenario.h"
 #include "screen_text.h"
 #include "shrink_shim.h"
@@ -314,12 +316,12 @@ TEST(FileCount, AMissingReportFolderStillShowsTheDialog) {
 
 // A start-up folder five levels below the scenario's, holding NOTE.TXT of "xyz"; its DOS
 // path is longer than 50 characters.
-struct DeepFolder {
+struct LongStartFolder {
   std::string host;  // below the scenario's folder, with a leading "/"
   std::string dos;
 };
 
-DeepFolder MakeDeepFolder(const Scenario& scenario) {
+LongStartFolder MakeDeepFolder(const Scenario& scenario) {
   const std::string deep = "/aaaaaaaa/bbbbbbbb/cccccccc/dddddddd/eeeeeeee";
   std::filesystem::create_directories(scenario.Dir() + deep);
   scenario.WriteFile(deep.substr(1) + "/NOTE.TXT", "xyz");
@@ -328,7 +330,7 @@ DeepFolder MakeDeepFolder(const Scenario& scenario) {
 
 TEST(FileCount, AStartUpFolderDeeperThan50CharactersKeepsItsReports) {
   Scenario scenario;
-  const DeepFolder folder = MakeDeepFolder(scenario);
+  const LongStartFolder folder = MakeDeepFolder(scenario);
   const std::string& deep = folder.host;
   const std::string& dosDir = folder.dos;
   ASSERT_GT(dosDir.size(), 50u);
@@ -340,6 +342,58 @@ TEST(FileCount, AStartUpFolderDeeperThan50CharactersKeepsItsReports) {
   EXPECT_EQ(scenario.ReadFile(deep.substr(1) + "/REPORT/NOTE.REP"),
             ReportBytes({"Date : 5/3/2024", "Time : 0905", "Name : NOTE.TXT", "Loc  : " + dosDir,
                          "Size : 3 bytes", "Char : 1"}));
+}
+
+// Counts T.TXT of the scenario's folder, named by its DOS path, from a start-up folder deep
+// below it, then lists all files there and leaves the listing; the shots and the script lie
+// outside the deep tree.
+RunResult CountFromDeepFolder(const Scenario& scenario, const DeepFolder& deep) {
+  scenario.WriteFile("T.TXT", "ab c\r\n");
+  const std::string scriptPath = scenario.Dir() + "/.deep-script";
+  std::ofstream(scriptPath) << std::string(SkipSplash) + "key alt+f\nwait 400\ntype " +
+                                   DosDir(scenario) +
+                                   "\\T.TXT\nkey enter\nshot report\nkey esc\nwait 300\n"
+                                   "key f3\nkey esc\nkey alt+q\n";
+  std::vector<std::string> args{"--headless", "--script", scriptPath, "--shots",
+                                scenario.ShotsDir()};
+  args.insert(args.end(), Clock.begin(), Clock.end());
+  return RunQuillmark(args, deep.Path());
+}
+
+TEST(FileCount, AStartUpFolderOverAThousandCharactersDeepKeepsItsReportsInItsOwnFolder) {
+  Scenario scenario;
+  std::filesystem::create_directory(scenario.Dir() + "/deep");
+  const DeepFolder deep(scenario.Dir() + "/deep", 122);
+  ASSERT_TRUE(deep.Made());
+  ASSERT_GT(deep.Path().size(), 1100u);
+  const std::string before = deep.Tree();
+  const RunResult result = CountFromDeepFolder(scenario, deep);
+  ASSERT_EQ(result.exitCode, 0) << result.errorText;
+  const std::vector<std::string> changes = DeepFolder::Changes(before, deep.Tree());
+  ASSERT_EQ(changes.size(), 2u) << testing::PrintToString(changes);
+  EXPECT_EQ(changes[0], "+122/REPORT d");
+  EXPECT_TRUE(changes[1].starts_with("+122/REPORT/T.REP f ")) << changes[1];
+  EXPECT_EQ(deep.ReadFile("REPORT/T.REP"),
+            ReportBytes({"Date : 5/3/2024", "Time : 0905", "Name : T.TXT",
+                         "Loc  : " + DosDir(scenario), "Size : 6 bytes", "Char : 1"}));
+  EXPECT_FALSE(scenario.Exists("REPORT")) << "none outside the deep tree either";
+}
+
+// Deeper than a DOS path goes, the start-up folder's REPORT cannot be named whole: nothing is
+// written, neither a report nor the listing file, and the report dialog shows all the same.
+TEST(FileCount, AStartUpFolderDeeperThanPathsGoWritesNothingAndStillShowsTheReport) {
+  Scenario scenario;
+  std::filesystem::create_directory(scenario.Dir() + "/deep");
+  const DeepFolder deep(scenario.Dir() + "/deep", 455);
+  ASSERT_TRUE(deep.Made());
+  ASSERT_GT(deep.Path().size(), 4100u);
+  const std::string before = deep.Tree();
+  const RunResult result = CountFromDeepFolder(scenario, deep);
+  ASSERT_EQ(result.exitCode, 0) << result.errorText;
+  EXPECT_EQ(WrongReportRow(scenario.LoadShot("report"), 180, "FileName  : T.TXT"), 0);
+  EXPECT_EQ(DeepFolder::Changes(before, deep.Tree()), std::vector<std::string>{});
+  EXPECT_FALSE(scenario.Exists("REPORT"));
+  EXPECT_FALSE(scenario.Exists("SCREEN.SWP"));
 }
 
 // The pixels of the two shots that differ outside the rectangle (x1, y1)-(x2, y2).
@@ -356,7 +410,7 @@ int ChangedOutside(const Shot& a, const Shot& b, int x1, int y1, int x2, int y2)
 
 TEST(FileCount, ADeepLocationIsCutInsideTheDialogAndLeavesNothingBehind) {
   Scenario scenario;
-  const DeepFolder folder = MakeDeepFolder(scenario);
+  const LongStartFolder folder = MakeDeepFolder(scenario);
   const std::string& deep = folder.host;
   const std::string row = "Location  : " + folder.dos;
   const std::string scriptPath = scenario.Dir() + "/.deep-script";
@@ -439,8 +493,9 @@ TEST(FileCount, RefreshOfALocationTooLongToHoldShowsTheErrorPanelAndKeepsTheRepo
   Scenario scenario;
   scenario.WriteFile("a.txt", "abcd");
   scenario.WriteFile("a.tx", "abcdefgh");
+  // With "\\a.txt" after it, one character or two more than SelectedFile holds.
   std::string location = ".";
-  while (location.size() < 1019) location += "\\.";
+  while (location.size() + 6 <= PathCapacity) location += "\\.";
   const std::string report = ReportBytes({"Date : 5/3/2024", "Time : 0905", "Name : a.txt",
                                           "Loc  : " + location, "Size : 4 bytes", "Char : 2"});
   scenario.WriteFile("REPORT/A.REP", report);

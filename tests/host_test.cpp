@@ -173,6 +173,26 @@ TEST(HostRunner, HelpAndVersionEndWithZero) {
   EXPECT_EQ(RunQuillmark({"--version"}, scenario.Dir()).exitCode, 0);
 }
 
+// A start-up folder that no drive maps has no DOS path, so no REPORT of its own: the runner
+// says so before it writes anything, the log included.
+TEST(HostRunner, AStartUpFolderOnNoDriveEndsWith2BeforeAnythingIsWritten) {
+  Scenario scenario;
+  std::filesystem::create_directory(scenario.Dir() + "/drive");
+  const std::string scriptPath = scenario.Dir() + "/drive/script";
+  scenario.WriteFile("drive/script", QuitScript);
+  const RunResult result =
+      RunQuillmark({"--headless", "--script", scriptPath, "--log", scenario.Dir() + "/drive/log",
+                    "--drive", "C=" + scenario.Dir() + "/drive"},
+                   scenario.Dir());
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_NE(result.errorText.find(scenario.Dir()), std::string::npos) << result.errorText;
+  EXPECT_EQ(std::count(result.errorText.begin(), result.errorText.end(), '\n'), 1)
+      << result.errorText;
+  EXPECT_FALSE(scenario.Exists("drive/REPORT"));
+  EXPECT_FALSE(scenario.Exists("drive/log"));
+  EXPECT_FALSE(scenario.Exists("REPORT"));
+}
+
 TEST(HostRunner, TheLeapDaysOfLeapYearsAreDatesOfTheClock) {
   for (const char* clock : {"2024-02-29T23:59", "2000-02-29T00:00", "1999-12-31T23:59"}) {
     Scenario scenario;

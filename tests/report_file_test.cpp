@@ -224,4 +224,30 @@ TEST_F(ReportFile, AMissingReportFolderWritesNothingAndHarmsNothing) {
   EXPECT_EQ(StoredLines("LETTER.REP").size(), 8u) << "a failed report leaves nothing pending";
 }
 
+// The start-up folder is held whole or not at all: a report goes into its REPORT, or
+// nowhere, never into a folder that a path cut short names instead.
+TEST_F(ReportFile, AStartUpFolderIsHeldWholeOrNotAtAll) {
+  ASSERT_EQ(SelectDrive('R'), DosError::Ok);
+  // ".." at a drive's root stays there, so each of these names R:'s root.
+  std::string root = "R:\\..";
+  while (root.size() < 1022) root += "\\..";
+  SetHomeDir(root);
+  EXPECT_EQ(HomeDir.View(), root);
+  EXPECT_TRUE(WriteReportFile(texts));
+  EXPECT_EQ(folder.Names(), std::set<std::string>{"REPORT"});
+  EXPECT_EQ(folder.Names("REPORT"), std::set<std::string>{"LETTER.REP"});
+
+  // Its report folder would not fit whole: no report at all, the earlier one kept.
+  const std::string earlier = folder.Read("REPORT/LETTER.REP");
+  while (ReportDirOf(root).size() <= PathCapacity) root += "\\..";
+  SetHomeDir(root);
+  EXPECT_TRUE(HomeDir.Empty());
+  EXPECT_TRUE(ReportDir.Empty());
+  EXPECT_FALSE(WriteReportFile(MakeReportTexts({}, {}, {"LETTER", "", "R:", 0, 0, 2})));
+  EXPECT_EQ(folder.Names(), std::set<std::string>{"REPORT"});
+  EXPECT_EQ(folder.Read("REPORT/LETTER.REP"), earlier);
+  SetHomeDir("");
+  EXPECT_TRUE(ReportDir.Empty()) << "no start-up folder that a DOS path reaches";
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "command_run.h"
+#include "deep_folder.h"
 #include "golden_report.h"
 #include "scenario.h"
 #include "shrink_shim.h"
@@ -382,6 +383,62 @@ TEST(ShellReport, CountReportOnAFullDiskSaysSoAndKeepsTheEarlierReport) {
   EXPECT_NE(full.errorText.find("A.TXT: the report A.REP cannot be written"), std::string::npos)
       << full.errorText;
   EXPECT_EQ(scenario.ReadFile("disk/REPORT/A.REP"), earlier);
+}
+
+// --- Start-up folders deeper than usual ---
+
+// Levels of "abcdefgh" below the scenario's folder "deep": 122 give a host path over 1,100
+// characters, 455 one over 4,100, longer than the host lets one call take.
+class ShellDeepFolder : public testing::Test {
+ protected:
+  std::string Deep() const { return scenario_.Dir() + "/deep"; }
+  Scenario scenario_;
+  const bool made_ = std::filesystem::create_directory(Deep());
+};
+
+// The report goes into the start-up folder's own REPORT under its own name, whole, and
+// nothing is written anywhere else.
+TEST_F(ShellDeepFolder, OverAThousandCharactersTheReportGoesIntoItsOwnReportFolder) {
+  const DeepFolder deep(Deep(), 122);
+  ASSERT_TRUE(deep.Made());
+  ASSERT_GT(deep.Path().size(), 1100u);
+  deep.WriteFile("T.TXT", "ab c\r\n");
+  const std::string before = deep.Tree();
+  const CommandResult count =
+      RunCommand({"count", "--report", "--clock", "2026-12-24T09:05", "T.TXT"}, deep.Path());
+  EXPECT_EQ(count.exitCode, 0) << count.errorText;
+  EXPECT_EQ(count.output, "6 3 1 T.TXT\n");
+  const std::vector<std::string> changes = DeepFolder::Changes(before, deep.Tree());
+  ASSERT_EQ(changes.size(), 2u) << testing::PrintToString(changes);
+  EXPECT_EQ(changes[0], "+122/REPORT d");
+  EXPECT_TRUE(changes[1].starts_with("+122/REPORT/T.REP f ")) << changes[1];
+  const CommandResult report = RunCommand({"report", "REPORT/T.REP"}, deep.Path());
+  EXPECT_EQ(report.exitCode, 0) << report.errorText;
+  EXPECT_NE(report.output.find("Loc  : " + deep.DosPath() + "\n"), std::string::npos)
+      << report.output;
+}
+
+// Deeper than a DOS path goes, the start-up folder has no REPORT that could be named whole:
+// no report is written, and a name the host cannot take says why.
+TEST_F(ShellDeepFolder, DeeperThanPathsGoNothingIsWrittenAndTheCauseIsNamed) {
+  const DeepFolder deep(Deep(), 455);
+  ASSERT_TRUE(deep.Made());
+  ASSERT_GT(deep.Path().size(), 4100u);
+  deep.WriteFile("DEEP.TXT", "ab c\r\n");
+  scenario_.WriteFile("T.TXT", "xyz");
+  const std::string outside = scenario_.Dir() + "/T.TXT";
+  const std::string before = deep.Tree();
+  const CommandResult count = RunCommand({"count", "--report", outside}, deep.Path());
+  EXPECT_EQ(count.exitCode, 1);
+  EXPECT_EQ(count.output, "3 3 1 " + outside + "\n");
+  EXPECT_EQ(count.errorText, "quillmark: " + outside + ": the report T.REP cannot be written\n");
+  const CommandResult here = RunCommand({"count", "DEEP.TXT"}, deep.Path());
+  EXPECT_EQ(here.exitCode, 1);
+  EXPECT_EQ(here.errorText, "quillmark: DEEP.TXT: File name too long\n");
+  const CommandResult reports = RunCommand({"reports"}, deep.Path());
+  EXPECT_EQ(reports.exitCode, 2);
+  EXPECT_EQ(reports.errorText, "quillmark: .: File name too long\n");
+  EXPECT_EQ(DeepFolder::Changes(before, deep.Tree()), std::vector<std::string>{});
 }
 
 TEST(ShellReports, ListsNewestFirstTiesByFileNameAndSkipsNoReport) {

@@ -77,7 +77,7 @@ void DrawMainScreen() {
   DrawPathField(570);
   // The whole start-up path, not the path field's cut copy: reports and the listing file
   // are found through it.
-  SetHomeDir(GetCurrentDir());
+  SetHomeDir(StartFolder().value_or(""));
   BevelFrame(6, 59, 629, 384, 0);
   SetColor(0);
   DrawStatusText(52, 453);

@@ -44,7 +44,8 @@ std::optional<Counted> CountHostFile(const std::string& hostPath) {
   SearchRec search;
   if (!dosPath || FindFirst(*dosPath, DirectoryAttr | ArchiveAttr | HiddenAttr | SysFileAttr,
                             search) != DosError::Ok) {
-    Say(hostPath + ": no such file");
+    const std::string refusal = HostPathRefusal(hostPath);
+    Say(hostPath + ": " + (refusal.empty() ? "no such file" : refusal));
     return std::nullopt;
   }
   if ((search.found.attr & DirectoryAttr) != 0) {
@@ -94,7 +95,7 @@ std::optional<Counted> CountStandardInput(std::string_view name) {
 // The REPORT folder of the current directory, made when it is missing, as at the screen's
 // start-up.
 void UseReportFolderHere() {
-  SetHomeDir(GetCurrentDir());
+  SetHomeDir(StartFolder().value_or(""));
   CreateReportFolder();
 }
 

@@ -104,6 +104,11 @@ int ShellReports(int argc, char** argv) {
   const auto dosDir = DosPathOfHost(dir);
   SearchRec search;
   if (!dosDir || FindFirst(*dosDir + "\\*.*", DirectoryAttr, search) == DosError::PathNotFound) {
+    // A folder the host itself refuses is named with the system's reason.
+    if (const std::string refusal = HostPathRefusal(dir); !refusal.empty()) {
+      Say(dir + ": " + refusal);
+      return ShellBadArgument;
+    }
     return Refuse("reports", dir + ": not a folder");
   }
   const std::string reportDir = ReportDirOf(*dosDir);

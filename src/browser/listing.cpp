@@ -54,6 +54,8 @@ void EraseListingFile() {
 void WriteListingFile(std::string_view dir, int16_t fileCount) {
   TextFile& file = ListingFile;
   Assign(file, ListingSwapFile());
+  // A start-up folder that HomeDir could not hold leaves no place for the file.
+  if (HomeDir.Empty()) return;
   Rewrite(file);
   Write(file, dir);
   WriteLn(file);

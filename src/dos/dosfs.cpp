@@ -10,6 +10,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "dos/host_fd.h"
@@ -25,9 +26,8 @@ struct SearchFolder {
 
 namespace {
 
-// As long as the host allows: a path of PATH_MAX with its NUL, a component of NAME_MAX; a
-// longer one is refused, never cut.
-constexpr size_t MaxDosPathChars = PATH_MAX - 1;
+// As long as the host allows: a component of NAME_MAX (a path of MaxDosPathChars); a longer
+// one is refused, never cut.
 constexpr size_t MaxComponentChars = NAME_MAX;
 constexpr int DriveC = 2;
 
@@ -45,6 +45,8 @@ struct Drive {
 
 std::array<Drive, 26> Drives;
 int CurrentDrive = DriveC;
+// The DOS path of the host's current directory as StartDosFs found it, when one reaches it.
+std::optional<std::string> StartFolderPath;
 
 // Where a path leads: the drive and the folders below its root.
 struct Place {
@@ -323,6 +325,7 @@ void ResetDosFs() {
   Drives = {};
   Drives[DriveC].root.assign(1, '/');
   CurrentDrive = DriveC;
+  StartFolderPath.reset();
   ForgetFolderNames();
 }
 
@@ -338,7 +341,8 @@ bool MapDrive(char letter, std::string_view hostDir) {
   return true;
 }
 
-void StartDosFs() {
+DosError StartDosFs() {
+  StartFolderPath.reset();
   const std::unique_ptr<char, decltype(&std::free)> cwd(getcwd(nullptr, 0), std::free);
   const std::string here = cwd ? cwd.get() : "/";
   const int best = DriveHolding(here);
@@ -348,6 +352,26 @@ void StartDosFs() {
   bool whole = false;
   Drives[CurrentDrive].current =
       best < 0 ? std::vector<Level>{} : LevelsOfRealPath(best, here, whole);
+  if (best < 0) return DosError::InvalidDrive;
+  // A folder deeper than a DOS path goes is reached only part of the way, if at all.
+  std::string dosPath = GetCurrentDir();
+  if (!cwd || !whole || dosPath.size() > MaxDosPathChars) return DosError::PathNotFound;
+  StartFolderPath = std::move(dosPath);
+  return DosError::Ok;
+}
+
+std::optional<std::string> StartFolder() {
+  return StartFolderPath;
+}
+
+std::string HostPathRefusal(std::string_view hostPath) {
+  if (hostPath.find('\0') != std::string_view::npos) return {};
+  errno = 0;
+  const std::unique_ptr<char, decltype(&std::free)> real(
+      realpath(std::string(hostPath).c_str(), nullptr), std::free);
+  if (!real) return errno == ENOENT || errno == 0 ? std::string() : std::strerror(errno);
+  if (std::strlen(real.get()) > MaxDosPathChars) return std::strerror(ENAMETOOLONG);
+  return {};
 }
 
 std::optional<std::string> DosPathOfHost(std::string_view hostPath) {

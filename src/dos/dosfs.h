@@ -18,6 +18,8 @@
 // its own: a folder deep below the root has a DOS path as long as the host's allows.
 #pragma once
 
+#include <limits.h>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -26,6 +28,9 @@
 #include <vector>
 
 #include "dos/dos_error.h"
+
+// The longest DOS path the layer takes: as long as the host lets a path be.
+constexpr size_t MaxDosPathChars = PATH_MAX - 1;
 
 constexpr uint8_t ReadOnlyAttr = 0x01;
 constexpr uint8_t HiddenAttr = 0x02;
@@ -92,8 +97,20 @@ void ResetDosFs();
 // Maps a drive (either case) to a host folder, at its root; false when hostDir is no folder.
 bool MapDrive(char letter, std::string_view hostDir);
 // Takes the current drive and directory from the host's: the drive whose folder is the
-// longest leading part of it (the earliest letter among equals), at the rest of it.
-void StartDosFs();
+// longest leading part of it (the earliest letter among equals), at the rest of it. Ok when
+// a DOS path reaches the host's directory whole; DosError::InvalidDrive when no mapped
+// drive holds it (C:'s root is then current); DosError::PathNotFound when it lies deeper than
+// a DOS path goes, or below a folder that cannot be listed (the deepest folder reached is
+// then current).
+DosError StartDosFs();
+// The DOS path of the folder the program started in, the host's current directory, as the
+// last StartDosFs found it; nothing when StartDosFs could not reach it whole.
+std::optional<std::string> StartFolder();
+// Why the host itself refuses a host path that has no DOS path, in the system's words: a path
+// longer than the host allows ("File name too long"), a folder on the way that may not be
+// searched; empty when it does not (a missing entry, a path on no mapped drive). For the
+// shell commands' messages.
+std::string HostPathRefusal(std::string_view hostPath);
 struct HostPath {
   std::string path;  // the host path the DOS path names
   bool exists =

@@ -1,8 +1,11 @@
 #include "host/runner.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +29,8 @@ int Refuse(const std::string& why) {
 }
 
 // The drives, the DOS layer's start, the heap, the printer and the clock; -1 when all is set.
+// A start-up folder that no drive holds has no REPORT folder the program could name: that
+// is refused before anything is written.
 int SetUpMachine(const HostOptions& options) {
   ResetDosFs();
   for (const auto& [letter, dir] : options.drives) {
@@ -33,7 +38,11 @@ int SetUpMachine(const HostOptions& options) {
       return Refuse(std::string("--drive ") + letter + "=" + dir + ": not a folder");
     }
   }
-  StartDosFs();
+  if (StartDosFs() == DosError::InvalidDrive) {
+    const std::unique_ptr<char, decltype(&std::free)> here(getcwd(nullptr, 0), std::free);
+    return Refuse(std::string("the start-up folder ") + (here ? here.get() : ".") +
+                  " is on no drive: map one that holds it with --drive");
+  }
   SetHeapSize(options.heapBytes);
   SetPrinterTarget(options.printer);
   if (options.clock) SetClock(*options.clock);

@@ -16,8 +16,9 @@ using WindowMaker = std::unique_ptr<Backend> (*)(const WindowOptions& options);
 // Reads the options (ReadHostOptions), sets up the machine they describe and installs the
 // backend they choose: headless, or the window that makeWindow makes. Returns -1 when the
 // program is to run, or the exit code to end with at once: 0 after --help (usage, printed as
-// it is given) or --version, 2 after a bad option or script, with one line on standard
-// error naming it. Without makeWindow a run that needs the window is refused.
+// it is given) or --version, 2 after a bad option or script, or a start-up folder that no
+// drive holds, with one line on standard error naming it, before anything is written.
+// Without makeWindow a run that needs the window is refused.
 int StartHost(int argc, char** argv, std::string_view usage, WindowMaker makeWindow);
 
 // Sets up the machine for a shell command, which draws nothing and reads no keys: the DOS

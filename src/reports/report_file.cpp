@@ -91,6 +91,7 @@ bool WriteReportFile(const ReportTexts& texts) {
   const auto scramble = [](std::string_view plain) {
     return ScrambleText('E', ReportSeedFirst, ReportSeedLast, plain);
   };
+  if (ReportDir.Empty()) return false;
   TextFile file;
   Assign(file, ReportDir.Str() + texts.ReportName);
   Rewrite(file);

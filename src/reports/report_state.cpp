@@ -24,11 +24,15 @@ std::string ReportDirOf(std::string_view homeDir) {
 }
 
 void SetHomeDir(std::string_view dir) {
-  HomeDir = dir;
-  ReportDir = ReportDirOf(HomeDir);
+  const std::string reportDir = ReportDirOf(dir);
+  // Cut short, either would name another folder.
+  const bool whole = !dir.empty() && reportDir.size() <= ReportDir.capacity;
+  HomeDir = whole ? dir : "";
+  ReportDir = whole ? std::string_view(reportDir) : "";
 }
 
 void CreateReportFolder() {
+  if (!StartFolder()) return;
   SearchRec search;
   if (FindFirst(ReportFolderName, DirectoryAttr, search) != DosError::Ok) MakeDir(ReportFolderName);
 }

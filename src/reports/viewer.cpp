@@ -76,7 +76,10 @@ void BuildList() {
   LabelField(140, 160, 116, 105, "");
   ReportCount = 0;
   SearchRec search;
-  DosError status = FindFirst(ReportDir.Str() + "*.REP", ArchiveAttr, search);
+  // Without a report folder of the start-up folder there is nothing to list: "*.REP" alone
+  // would search the current directory.
+  DosError status = ReportDir.Empty() ? DosError::NoMoreFiles
+                                      : FindFirst(ReportDir.Str() + "*.REP", ArchiveAttr, search);
   // A folder with more reports than the table lists only the first ones.
   while (status == DosError::Ok && ReportCount < ReportTableSize) {
     ReportNames[static_cast<size_t>(ReportCount)] = search.found.name;
