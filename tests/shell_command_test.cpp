@@ -2,9 +2,12 @@
 // output on small files, their exit codes, and reports that agree with the screen's.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -99,6 +102,19 @@ TEST_F(ShellCount, AReportThatCannotBeWrittenIsNamedAndTheEndIs1) {
   EXPECT_EQ(result.output, "6 3 1 one.txt\n") << "the count itself is shown";
   EXPECT_EQ(result.errorText, "quillmark: one.txt: the report ONE.REP cannot be written\n");
   EXPECT_EQ(scenario_.ReadFile("REPORT"), "a file where the folder should be");
+}
+
+// A report is a plain file: a device in its place would take the bytes and keep none.
+TEST_F(ShellCount, ADeviceInTheReportsPlaceIsNoReportAndIsLeftAlone) {
+  std::filesystem::create_directory(scenario_.Dir() + "/REPORT");
+  const std::string device = scenario_.Dir() + "/REPORT/ONE.REP";
+  if (mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+    GTEST_SKIP() << "no device node can be made here: " << std::strerror(errno);
+  }
+  const CommandResult result = Count({"--report", "one.txt"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.errorText, "quillmark: one.txt: the report ONE.REP cannot be written\n");
+  EXPECT_TRUE(std::filesystem::is_character_file(device));
 }
 
 // A file cut short while it is counted has no figure: it is named, no report is written
