@@ -1,6 +1,7 @@
 # make run: set up a fresh Debian machine, build, and start the program in a window.
 # make test: the same set-up, then every test under ASan and UBSan: the fuzz targets a few
-#   seconds each, then ctest (the window's tests under an X server of their own).
+#   seconds each, then ctest (the window's tests under an X server of their own); then the
+#   count's tests, whose threads share out a file, under ThreadSanitizer.
 # make bench: the same set-up, the benchmarks built optimised, then their table of targets.
 # make fuzz: the fuzz targets for FUZZ_SECONDS each (FUZZ_TARGETS="a b" for some of them).
 # make random-sessions SESSIONS=N: N random sessions beyond the fixed seeds of make test.
@@ -82,6 +83,17 @@ test: deps
 	cmake --build build/release-check -j $(JOBS)
 	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=5 FUZZ_TARGETS=
 	ctest --test-dir build/test --output-on-failure --no-tests=error -j $(JOBS)
+	$(MAKE) --no-print-directory tsan-count
+
+# The count's tests, with whole counts of files over 8 MiB from the page cache, which the
+# thread pool shares out, in a build of their own: ThreadSanitizer cannot share one with
+# ASan. Any report it makes fails the run.
+.PHONY: tsan-count
+tsan-count:
+	cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMARK_TSAN=ON \
+	  -DQUILLMARK_WERROR=ON
+	cmake --build build/tsan -j $(JOBS) --target reports_tests
+	TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/reports_tests
 
 fuzz: PACKAGES += $(TEST_PACKAGES)
 fuzz: deps
