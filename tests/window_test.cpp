@@ -265,12 +265,18 @@ class WindowSession {
     if (!WaitFor(xdo, HangGuard)) Stop(xdo);
     return ReadAll(out);
   }
-  // Gives the window the keyboard (there is no window manager to do it) and types the keys.
-  void Keys(const std::vector<std::string>& keys) const {
+  // Gives the window the keyboard (there is no window manager to do it) and presses the
+  // keys, delayMs apart.
+  void Keys(const std::vector<std::string>& keys, int delayMs = 20) const {
     Xdo({"windowfocus", "WINDOW"});
-    std::vector<std::string> args{"key", "--delay", "20"};
+    std::vector<std::string> args{"key", "--delay", std::to_string(delayMs)};
     args.insert(args.end(), keys.begin(), keys.end());
     Xdo(args);
+  }
+  // Types the text as a fast typist would, a key every delayMs.
+  void Type(const std::string& text, int delayMs) const {
+    Xdo({"windowfocus", "WINDOW"});
+    Xdo({"type", "--delay", std::to_string(delayMs), text});
   }
   // Moves the host's pointer to the top-left corner of the screen.
   void PointerAway() const { Xdo({"mousemove", "0", "0"}); }
@@ -430,6 +436,39 @@ TEST_F(WindowTest, AltQEndsAQuietSession) {
   session->Keys({"alt+q"});
   EXPECT_EQ(session->WaitForEnd(), 0);
   EXPECT_EQ(session->ErrorText(), "");
+}
+
+// Keys typed far faster than the program reads them, while it sleeps in the File button's
+// pause and the cursor's blink, all reach the file-name field in order.
+struct TypingCase {
+  std::string name;
+  std::string typed;   // the letters, typed 5 ms apart
+  int backspaces = 0;  // then this many Backspaces
+  std::string more;    // then these letters
+};
+
+TEST_F(WindowTest, FastTypingLosesNoKey) {
+  const std::vector<TypingCase> cases{
+      {"a field nearly full", "abcdefghijklmnopqrstuvwxyz0123456", 0, ""},
+      {"a run of Backspaces", "abcdefghijklmnopqrstuvwxyz", 20, "0123456789"},
+  };
+  for (const TypingCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string script = std::string(SkipSplash) + "shot main\nkey alt+f\ntype " + c.typed + "\n";
+    for (int i = 0; i < c.backspaces; ++i) script += "key backspace\n";
+    if (!c.more.empty()) script += "type " + c.more + "\n";
+    const std::vector<Shot> shots = HeadlessShots(
+        script + "wait 1000\nshot typed\nkey esc\nwait 500\nkey esc\n", {"main", "typed"});
+    auto session = StartAtMainScreen(shots[0], {"--scale", "1"});
+    ASSERT_TRUE(session);
+    session->Keys({"alt+f"});
+    session->Type(c.typed, 5);
+    if (c.backspaces > 0) {
+      session->Keys(std::vector<std::string>(static_cast<size_t>(c.backspaces), "BackSpace"), 5);
+    }
+    if (!c.more.empty()) session->Type(c.more, 5);
+    EXPECT_TRUE(session->WaitUntilShows(shots[1])) << "the field holding what was typed";
+  }
 }
 
 TEST_F(WindowTest, ALostDisplayEndsTheProgramWith1AndOneLineNamingIt) {
