@@ -42,11 +42,11 @@ std::string ReadAll(const std::string& path) {
   return text.str();
 }
 
-// Starts a program with the display; standard output to outPath and standard error to
-// errorPath ("" for nowhere), standard input empty.
+// Starts a program with the display and the further NAME=VALUE environment; standard output
+// to outPath and standard error to errorPath ("" for nowhere), standard input empty.
 pid_t Spawn(const std::vector<std::string>& args, const std::string& display,
             const std::string& workDir, const std::string& outPath = "",
-            const std::string& errorPath = "") {
+            const std::string& errorPath = "", const std::vector<std::string>& env = {}) {
   const pid_t child = fork();
   if (child != 0) return child;
   if (!workDir.empty() && chdir(workDir.c_str()) != 0) _exit(127);
@@ -62,6 +62,10 @@ pid_t Spawn(const std::vector<std::string>& args, const std::string& display,
   // The display libraries keep allocations to the end of the process; the program's own
   // leaks are for the headless scenarios to find.
   setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+  for (const std::string& entry : env) {
+    const size_t equals = entry.find('=');
+    setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1);
+  }
   std::vector<char*> argv;
   std::vector<std::string> copies = args;
   for (std::string& arg : copies) argv.push_back(arg.data());
@@ -231,13 +235,14 @@ testing::AssertionResult ShowsShot(const Capture& capture, const Shot& shot, int
 // The program in its window on the test's X server, from the scenario's folder.
 class WindowSession {
  public:
-  WindowSession(const XServer& server, const Scenario& scenario, std::vector<std::string> options)
+  WindowSession(const XServer& server, const Scenario& scenario, std::vector<std::string> options,
+                const std::vector<std::string>& env = {})
       : display_(server.Display()) {
     // The session's own files stay out of the start-up folder, which the program lists.
     char name[] = "/tmp/qmwinXXXXXX";
     if (mkdtemp(name) != nullptr) dir_ = name;
     options.insert(options.begin(), QUILLMARK_EXE);
-    pid_ = Spawn(options, display_, scenario.Dir(), "", ErrorPath());
+    pid_ = Spawn(options, display_, scenario.Dir(), "", ErrorPath(), env);
     window_ = Xdo({"search", "--sync", "--onlyvisible", "--name", "qUiLLmArK"});
     while (!window_.empty() && window_.back() == '\n') window_.pop_back();
     window_ = window_.substr(window_.rfind('\n') + 1);
@@ -344,8 +349,9 @@ class WindowTest : public ::testing::Test {
 
   // Starts the program and waits for the main screen after the splash.
   std::unique_ptr<WindowSession> StartAtMainScreen(const Shot& main,
-                                                   std::vector<std::string> options) {
-    auto session = std::make_unique<WindowSession>(server_, scenario_, std::move(options));
+                                                   std::vector<std::string> options,
+                                                   const std::vector<std::string>& env = {}) {
+    auto session = std::make_unique<WindowSession>(server_, scenario_, std::move(options), env);
     EXPECT_TRUE(session->HasWindow());
     if (!session->HasWindow()) return nullptr;
     session->PointerAway();
@@ -423,19 +429,54 @@ TEST_F(WindowTest, FullscreenAndAltEnterShowTheWholePictureAtAWholeNumberScale) 
   EXPECT_EQ(session->WaitForEnd(), 0);
 }
 
-// A normal session, with a beep (an invalid path) that opens the audio device on a machine
-// that may have no sound card, ends at Alt+Q with nothing on standard error.
+// From the main screen: a path that does not exist, whose panel beeps for 300 ms, then Alt+Q.
+void BeepAndQuit(WindowSession& session, const Shot& main) {
+  session.Keys({"F2", "z", "z", "Return"});
+  std::this_thread::sleep_for(1s);
+  session.Keys({"Escape"});
+  EXPECT_TRUE(session.WaitUntilShows(main));
+  session.Keys({"alt+q"});
+  EXPECT_EQ(session.WaitForEnd(), 0);
+}
+
+// A normal session, with a beep that opens the audio device on a machine that may have no
+// sound card, ends at Alt+Q with nothing on standard error.
 TEST_F(WindowTest, AltQEndsAQuietSession) {
   const Shot main = HeadlessShots(std::string(SkipSplash) + "shot main\n", {"main"})[0];
   auto session = StartAtMainScreen(main, {"--scale", "1"});
   ASSERT_TRUE(session);
-  session->Keys({"F2", "z", "z", "Return"});
-  std::this_thread::sleep_for(1s);
-  session->Keys({"Escape"});
-  EXPECT_TRUE(session->WaitUntilShows(main));
-  session->Keys({"alt+q"});
-  EXPECT_EQ(session->WaitForEnd(), 0);
+  BeepAndQuit(*session, main);
   EXPECT_EQ(session->ErrorText(), "");
+}
+
+// The samples of SDL's disk audio driver that are not silence: 16-bit, as the window asks.
+size_t SoundingSamples(const std::string& raw) {
+  size_t sounding = 0;
+  for (size_t i = 0; i + 1 < raw.size(); i += 2) sounding += raw[i] != 0 || raw[i + 1] != 0;
+  return sounding;
+}
+
+// The beep of an invalid path sounds in the window, caught by SDL's disk audio driver in a
+// file; with --mute the window never opens the device, and the beep is silent.
+TEST_F(WindowTest, MuteKeepsTheSpeakerSilent) {
+  const Shot main = HeadlessShots(std::string(SkipSplash) + "shot main\n", {"main"})[0];
+  for (const bool mute : {false, true}) {
+    SCOPED_TRACE(mute ? "--mute" : "sound");
+    const std::string audio = scenario_.Dir() + (mute ? "/muted.raw" : "/sound.raw");
+    std::vector<std::string> options{"--scale", "1"};
+    if (mute) options.emplace_back("--mute");
+    auto session =
+        StartAtMainScreen(main, options, {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + audio});
+    ASSERT_TRUE(session);
+    BeepAndQuit(*session, main);
+    const size_t sounding = SoundingSamples(ReadAll(audio));
+    if (mute) {
+      EXPECT_EQ(sounding, 0u);
+    } else {
+      // The beep lasts 300 ms, some 13,000 samples at 44.1 kHz.
+      EXPECT_GT(sounding, 2000u);
+    }
+  }
 }
 
 // Keys typed far faster than the program reads them, while it sleeps in the File button's

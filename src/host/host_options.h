@@ -15,6 +15,7 @@
 struct WindowOptions {
   int scale = 0;  // 0: the largest whole number that fits the display
   bool fullscreen = false;
+  bool mute = false;  // the speaker stays silent; headless, the log still records every tone
 };
 
 struct HostOptions {

@@ -276,6 +276,7 @@ void SdlBackend::OpenAudio() {
 
 // The device runs only while a tone sounds, so that a silent program wakes no audio thread.
 void SdlBackend::Tone(uint16_t toneHz) {
+  if (options_.mute) return;
   if (!audioTried_) OpenAudio();
   toneHz_.store(toneHz);
   if (audio_ != 0) SDL_PauseAudioDevice(audio_, 0);
