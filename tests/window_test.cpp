@@ -512,15 +512,24 @@ TEST_F(WindowTest, FastTypingLosesNoKey) {
   }
 }
 
-TEST_F(WindowTest, ALostDisplayEndsTheProgramWith1AndOneLineNamingIt) {
-  WindowSession session(server_, scenario_, {"--scale", "1"});
-  ASSERT_TRUE(session.HasWindow());
-  std::this_thread::sleep_for(1s);
-  server_.Kill();
-  EXPECT_EQ(session.WaitForEnd(), 1);
-  const std::string said = session.ErrorText();
-  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-  EXPECT_NE(said.find("display " + server_.Display()), std::string::npos) << said;
+// Whatever takes the window away from outside, the program says so in one line that names
+// the display, never with Xlib's report of the failed request, and ends with 1.
+TEST_F(WindowTest, ALostDisplayOrWindowEndsTheProgramWith1AndOneLineNamingIt) {
+  for (const bool killServer : {false, true}) {
+    SCOPED_TRACE(killServer ? "the X server killed" : "the window destroyed");
+    WindowSession session(server_, scenario_, {"--scale", "1"});
+    ASSERT_TRUE(session.HasWindow());
+    std::this_thread::sleep_for(1s);
+    if (killServer) {
+      server_.Kill();
+    } else {
+      session.Xdo({"windowclose", "WINDOW"});
+    }
+    EXPECT_EQ(session.WaitForEnd(), 1);
+    const std::string said = session.ErrorText();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("display " + server_.Display()), std::string::npos) << said;
+  }
 }
 
 TEST_F(WindowTest, StopSignalsEndTheProgramWith0) {

@@ -60,6 +60,22 @@ int EndOnLostDisplay(Display* display) {
   EndProgram(1);
 }
 
+// Xlib's own handler would print a report of several lines before it ends the program; a
+// refused request means the window is gone or unusable all the same.
+int EndOnRefusedRequest(Display* display, XErrorEvent* error) {
+  DisplayLost = true;
+  if (error->error_code == BadWindow) {
+    std::fprintf(stderr, "quillmark: the window on the display %s was destroyed from outside\n",
+                 DisplayString(display));
+  } else {
+    char text[160] = "";
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    std::fprintf(stderr, "quillmark: the display %s refused a request: %s\n",
+                 DisplayString(display), text);
+  }
+  EndProgram(1);
+}
+
 uint32_t ToArgb(const Rgb& c) {
   return 0xFF000000u | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
 }
@@ -190,7 +206,10 @@ bool SdlBackend::OpenDisplay() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
-  if (driver != nullptr && std::strcmp(driver, "x11") == 0) XSetIOErrorHandler(&EndOnLostDisplay);
+  if (driver != nullptr && std::strcmp(driver, "x11") == 0) {
+    XSetIOErrorHandler(&EndOnLostDisplay);
+    XSetErrorHandler(&EndOnRefusedRequest);
+  }
   int scale = options_.scale;
   if (scale <= 0) {
     SDL_Rect usable{0, 0, ScreenWidth, ScreenHeight};
