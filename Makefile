@@ -10,7 +10,7 @@ PACKAGES := cmake g++ make pkg-config libsdl2-dev libx11-dev libxtst-dev libpng-
 # The printing tests start a print queue of their own.
 TEST_PACKAGES := cups-daemon cups-client cups-core-drivers
 # The window tests run the program under an X server of their own and drive it.
-TEST_PACKAGES += xvfb xauth xdotool x11-apps
+TEST_PACKAGES += xvfb xauth xdotool x11-apps xclip
 # clang and its libFuzzer runtime build the fuzz targets; clang-format checks the layout.
 TEST_PACKAGES += clang libclang-rt-14-dev clang-format
 FUZZ_SECONDS ?= 60

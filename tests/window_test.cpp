@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "disk_audio.h"
 #include "machine/palette.h"
 #include "scenario.h"
 
@@ -449,13 +450,6 @@ TEST_F(WindowTest, AltQEndsAQuietSession) {
   EXPECT_EQ(session->ErrorText(), "");
 }
 
-// The samples of SDL's disk audio driver that are not silence: 16-bit, as the window asks.
-size_t SoundingSamples(const std::string& raw) {
-  size_t sounding = 0;
-  for (size_t i = 0; i + 1 < raw.size(); i += 2) sounding += raw[i] != 0 || raw[i + 1] != 0;
-  return sounding;
-}
-
 // The beep of an invalid path sounds in the window, caught by SDL's disk audio driver in a
 // file; with --mute the window never opens the device, and the beep is silent.
 TEST_F(WindowTest, MuteKeepsTheSpeakerSilent) {
@@ -514,6 +508,27 @@ TEST_F(WindowTest, FastTypingLosesNoKey) {
 
 // Whatever takes the window away from outside, the program says so in one line that names
 // the display, never with Xlib's report of the failed request, and ends with 1.
+// Shift+Insert types the clipboard's first line into the file-name field, a tab skipped, as
+// if it had been typed there.
+TEST_F(WindowTest, ShiftInsertPastesTheClipboardIntoTheField) {
+  const std::vector<Shot> shots = HeadlessShots(
+      std::string(SkipSplash) +
+          "shot main\nkey alt+f\ntype NOTES.TXT\nwait 1000\nshot typed\nkey esc\nkey esc\n",
+      {"main", "typed"});
+  auto session = StartAtMainScreen(shots[0], {"--scale", "1"});
+  ASSERT_TRUE(session);
+  const std::string clipboard = scenario_.Dir() + "/clipboard";
+  std::ofstream(clipboard) << "NO\tTES.TXT\nsecond line\n";
+  // xclip holds the selection in a process of its own until the X server goes.
+  const pid_t xclip =
+      Spawn({"xclip", "-selection", "clipboard", "-i", clipboard}, server_.Display(), "");
+  ASSERT_EQ(WaitFor(xclip, HangGuard), 0) << "xclip";
+  session->Keys({"alt+f"});
+  std::this_thread::sleep_for(500ms);
+  session->Keys({"shift+Insert"});
+  EXPECT_TRUE(session->WaitUntilShows(shots[1])) << "the field holding the clipboard's name";
+}
+
 TEST_F(WindowTest, ALostDisplayOrWindowEndsTheProgramWith1AndOneLineNamingIt) {
   for (const bool killServer : {false, true}) {
     SCOPED_TRACE(killServer ? "the X server killed" : "the window destroyed");

@@ -13,10 +13,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "host/stop_signals.h"
+#include "host/typed_input.h"
 #include "host/window/sdl_keys.h"
 #include "machine/graphics.h"
 #include "machine/keyboard.h"
@@ -147,6 +150,8 @@ class SdlBackend : public Backend {
   void HandleEvent(const SDL_Event& event);
   void HandleKeyDown(const SDL_KeyboardEvent& key);
   void HandleText(const char* text);
+  void Paste();
+  void HandleDrop(const char* hostPath);
   void HandlePointer(int windowX, int windowY, uint16_t buttons);
   // Takes in every event waiting, or waits up to waitMs for the first; true if any came.
   bool Pump(uint32_t waitMs);
@@ -180,6 +185,7 @@ class SdlBackend : public Backend {
   bool lastWasPoll_ = false;
   bool lastHadNews_ = false;
   bool dropText_ = false;             // the text event after an Alt or Ctrl key
+  bool dropTyped_ = false;            // a file of the drop under way has typed its path
   uint16_t windowButtons_ = 0;        // after every event taken in
   std::deque<PointerState> pending_;  // not yet handed to the mouse driver
   uint16_t appliedButtons_ = 0;
@@ -345,7 +351,33 @@ void SdlBackend::HandleKeyDown(const SDL_KeyboardEvent& key) {
     if (key.repeat == 0) SetFullscreen(!fullscreen_);
     return;
   }
+  if (press.pastes) Paste();
   if (press.keystroke) QueueKeystroke(*press.keystroke);
+}
+
+void SdlBackend::Paste() {
+  char* clipboard = SDL_GetClipboardText();
+  if (clipboard != nullptr) QueueText(PastedText(clipboard));
+  SDL_free(clipboard);
+}
+
+// Of several files dropped at once only the first types its path: the next would run on
+// into the same field.
+void SdlBackend::HandleDrop(const char* hostPath) {
+  if (dropTyped_) return;
+  dropTyped_ = true;
+  if (const std::optional<std::string> path = DroppedPath(hostPath)) {
+    QueueText(*path);
+    return;
+  }
+  const uint16_t soundingHz = toneHz_.load();
+  Tone(RefusedDropHz);
+  SDL_Delay(RefusedDropMs);
+  if (soundingHz != 0) {
+    Tone(soundingHz);
+  } else {
+    Quiet();
+  }
 }
 
 void SdlBackend::HandleText(const char* text) {
@@ -427,6 +459,19 @@ void SdlBackend::HandleEvent(const SDL_Event& event) {
       break;
     case SDL_TEXTINPUT:
       HandleText(event.text.text);
+      break;
+    case SDL_DROPBEGIN:
+    case SDL_DROPCOMPLETE:
+      dropTyped_ = false;
+      break;
+    case SDL_DROPFILE:
+      HandleDrop(event.drop.file);
+      SDL_free(event.drop.file);
+      break;
+    case SDL_DROPTEXT:
+      // Text dragged onto the window types as a paste of it does.
+      QueueText(PastedText(event.drop.file));
+      SDL_free(event.drop.file);
       break;
     case SDL_MOUSEMOTION:
       HandlePointer(event.motion.x, event.motion.y, windowButtons_);

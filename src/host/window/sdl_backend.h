@@ -7,7 +7,9 @@
 // The pointer is drawn only while the host's pointer is over the picture.
 //
 // Keystrokes wait in the keyboard's queue for room in the BIOS buffer, so that none typed
-// faster than the program reads is lost or reordered.
+// faster than the program reads is lost or reordered. Shift+Insert types the clipboard's
+// text and a dropped file its DOS path, through the same queue (see typed_input.h); a drop
+// that types nothing beeps.
 //
 // Every button transition reaches the mouse driver in order, and each one is seen by at
 // least one pointer query before the next applies, however fast the click.
