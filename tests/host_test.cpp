@@ -43,6 +43,7 @@ TEST(HostRunner, BadOptionsEndWith2AndOneLineNamingThem) {
       {{"--help=yes"}, "--help"},
       {{"-h"}, "-h"},
       {{"--headless", "--", "stray"}, "stray"},
+      {{"--headless", "/dev/null", "second"}, "second"},
   };
   Scenario scenario;
   for (const BadInvocation& c : cases) {

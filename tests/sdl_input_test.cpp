@@ -69,7 +69,7 @@ class SdlInput : public ::testing::Test {
     char one[] = "1";
     char driveOption[] = "--drive";
     char* argv[] = {name, scale, one, driveOption, drive.data(), nullptr};
-    ASSERT_EQ(StartHost(5, argv, "", MakeSdlBackend), -1);
+    ASSERT_EQ(StartHost(5, argv, "", MakeSdlBackend).exitCode, -1);
     Opened = ActiveBackend().OpenDisplay();
   }
   static void TearDownTestSuite() {

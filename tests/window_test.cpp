@@ -266,9 +266,13 @@ class WindowSession {
       if (arg == "WINDOW") arg = window_;
     }
     args.insert(args.begin(), "xdotool");
-    const std::string out = dir_ + "/xdotool.out";
-    const pid_t xdo = Spawn(args, display_, "", out);
-    if (!WaitFor(xdo, HangGuard)) Stop(xdo);
+    return Output(args);
+  }
+  // Runs a program on the display; what it wrote on standard output.
+  std::string Output(const std::vector<std::string>& args) const {
+    const std::string out = dir_ + "/output";
+    const pid_t tool = Spawn(args, display_, "", out);
+    if (!WaitFor(tool, HangGuard)) Stop(tool);
     return ReadAll(out);
   }
   // Gives the window the keyboard (there is no window manager to do it) and presses the
@@ -283,6 +287,10 @@ class WindowSession {
   void Type(const std::string& text, int delayMs) const {
     Xdo({"windowfocus", "WINDOW"});
     Xdo({"type", "--delay", std::to_string(delayMs), text});
+  }
+  // What xprop says of a property of the window.
+  std::string Property(const std::string& name) const {
+    return Output({"xprop", "-id", window_, name});
   }
   // Moves the host's pointer to the top-left corner of the screen.
   void PointerAway() const { Xdo({"mousemove", "0", "0"}); }
@@ -504,6 +512,19 @@ TEST_F(WindowTest, FastTypingLosesNoKey) {
     if (!c.more.empty()) session->Type(c.more, 5);
     EXPECT_TRUE(session->WaitUntilShows(shots[1])) << "the field holding what was typed";
   }
+}
+
+// The desktop's launcher matches the window to its entry by the window's class.
+TEST_F(WindowTest, TheWindowHasTheClassItsDesktopEntryNames) {
+  const std::string entry = ReadAll(DESKTOP_ENTRY);
+  const size_t at = entry.find("\nStartupWMClass=");
+  ASSERT_NE(at, std::string::npos) << entry;
+  const size_t start = at + std::string("\nStartupWMClass=").size();
+  const std::string wmClass = entry.substr(start, entry.find('\n', start) - start);
+  WindowSession session(server_, scenario_, {"--scale", "1"});
+  ASSERT_TRUE(session.HasWindow());
+  EXPECT_EQ(session.Property("WM_CLASS"),
+            "WM_CLASS(STRING) = \"" + wmClass + "\", \"" + wmClass + "\"\n");
 }
 
 // Whatever takes the window away from outside, the program says so in one line that names

@@ -169,7 +169,8 @@ OptionsRead ReadHostOptions(int argc, char** argv) {
     }
   }
   if (!line.refusal.empty()) return Refused(line.refusal);
-  if (!line.operands.empty()) return Refused("unexpected argument '" + line.operands[0] + "'");
+  if (line.operands.size() > 1) return Refused("unexpected argument '" + line.operands[1] + "'");
+  if (!line.operands.empty()) options.file = line.operands[0];
   if (!options.headless && (options.script || options.log)) {
     return Refused(options.script ? "--script needs --headless" : "--log needs --headless");
   }

@@ -197,6 +197,9 @@ bool SdlBackend::OpenDisplay() {
   SDL_LogSetOutputFunction([](void*, int, SDL_LogPriority, const char*) {}, nullptr);
   // The stop signals are the program's own, caught alike in every backend.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // The desktop entry's StartupWMClass names the window's class, whatever the program file
+  // is called; SDL takes it from the environment, which the user may still set.
+  setenv("SDL_VIDEO_X11_WMCLASS", "quillmark", 0);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "quillmark: the graphics cannot start: %s\n", SDL_GetError());
     return false;
