@@ -4,6 +4,7 @@
 // a hang.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <png.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -288,9 +289,10 @@ class WindowSession {
     Xdo({"windowfocus", "WINDOW"});
     Xdo({"type", "--delay", std::to_string(delayMs), text});
   }
-  // What xprop says of a property of the window.
-  std::string Property(const std::string& name) const {
-    return Output({"xprop", "-id", window_, name});
+  // What xprop says of a property of the window, the property's name last.
+  std::string Property(std::vector<std::string> args) const {
+    args.insert(args.begin(), {"xprop", "-id", window_});
+    return Output(args);
   }
   // Moves the host's pointer to the top-left corner of the screen.
   void PointerAway() const { Xdo({"mousemove", "0", "0"}); }
@@ -514,8 +516,31 @@ TEST_F(WindowTest, FastTypingLosesNoKey) {
   }
 }
 
-// The desktop's launcher matches the window to its entry by the window's class.
-TEST_F(WindowTest, TheWindowHasTheClassItsDesktopEntryNames) {
+// An installed icon file as the window's icon property holds one: its width, its height,
+// then each pixel as 0xAARRGGBB.
+std::vector<uint32_t> IconProperty(int size) {
+  const std::string path = std::string(ICON_DIR) + "/" + std::to_string(size) + "x" +
+                           std::to_string(size) + "/org.example.quillmark.png";
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  std::vector<uint8_t> rgba;
+  if (png_image_begin_read_from_file(&image, path.c_str()) != 0) {
+    image.format = PNG_FORMAT_RGBA;
+    rgba.resize(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr) == 0) rgba.clear();
+  }
+  EXPECT_EQ(rgba.size(), static_cast<size_t>(size) * size * 4) << path;
+  std::vector<uint32_t> property{static_cast<uint32_t>(size), static_cast<uint32_t>(size)};
+  for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+    property.push_back(uint32_t{rgba[i + 3]} << 24 | uint32_t{rgba[i]} << 16 |
+                       uint32_t{rgba[i + 1]} << 8 | rgba[i + 2]);
+  }
+  return property;
+}
+
+// The desktop's launcher matches the window to its entry by the window's class, and the
+// window shows the installed icon, each size as it was drawn.
+TEST_F(WindowTest, TheWindowHasItsDesktopEntrysClassAndIcon) {
   const std::string entry = ReadAll(DESKTOP_ENTRY);
   const size_t at = entry.find("\nStartupWMClass=");
   ASSERT_NE(at, std::string::npos) << entry;
@@ -523,8 +548,26 @@ TEST_F(WindowTest, TheWindowHasTheClassItsDesktopEntryNames) {
   const std::string wmClass = entry.substr(start, entry.find('\n', start) - start);
   WindowSession session(server_, scenario_, {"--scale", "1"});
   ASSERT_TRUE(session.HasWindow());
-  EXPECT_EQ(session.Property("WM_CLASS"),
+  EXPECT_EQ(session.Property({"WM_CLASS"}),
             "WM_CLASS(STRING) = \"" + wmClass + "\", \"" + wmClass + "\"\n");
+
+  std::vector<uint32_t> expected;
+  for (const int size : {16, 32, 48}) {
+    const std::vector<uint32_t> icon = IconProperty(size);
+    expected.insert(expected.end(), icon.begin(), icon.end());
+  }
+  std::istringstream listed(session.Property({"-notype", "32c", "_NET_WM_ICON"}));
+  std::string name;
+  std::string equals;
+  listed >> name >> equals;
+  EXPECT_EQ(name + " " + equals, "_NET_WM_ICON =");
+  std::vector<uint32_t> shown;
+  for (unsigned long value = 0; listed >> value;) {
+    shown.push_back(static_cast<uint32_t>(value));
+    listed.ignore(1);  // the comma
+  }
+  EXPECT_TRUE(shown == expected) << shown.size() << " values shown, " << expected.size()
+                                 << " expected";
 }
 
 // Whatever takes the window away from outside, the program says so in one line that names

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/app_icon.h"
 #include "host/stop_signals.h"
 #include "host/typed_input.h"
 #include "host/window/sdl_keys.h"
@@ -53,6 +54,9 @@ constexpr std::array<std::string_view, 16> ArrowShape{{
     "X    X..X",
     "      XX",
 }};
+
+// The sizes of the window's icon; a window manager picks the one that suits it.
+constexpr std::array<int, 3> WindowIconSizes{16, 32, 48};
 
 // Set once the X connection has failed: nothing may talk to the display after that.
 bool DisplayLost = false;
@@ -161,6 +165,7 @@ class SdlBackend : public Backend {
   SDL_Rect OutputPicture() const;
   void PresentIfChanged();
   bool HasWindowManager() const;
+  void SetIcon();
   void SetFullscreen(bool on);
   void OpenAudio();
   static void FillAudio(void* self, Uint8* stream, int length);
@@ -240,6 +245,7 @@ bool SdlBackend::OpenDisplay() {
     return false;
   }
   CatchStopSignals();
+  SetIcon();
   if (options_.fullscreen) SetFullscreen(true);
   SDL_ShowWindow(window_);
   SDL_StartTextInput();
@@ -264,6 +270,35 @@ bool SdlBackend::HasWindowManager() const {
   const bool found = status == Success && data != nullptr && count == 1;
   if (data != nullptr) XFree(data);
   return found;
+}
+
+// SDL gives a window one icon; on X11 the window offers every size itself, so that none is
+// scaled from another.
+void SdlBackend::SetIcon() {
+  std::vector<unsigned long> property;
+  std::vector<uint32_t> largest;
+  for (const int size : WindowIconSizes) {
+    largest = DrawAppIcon(size);
+    property.push_back(static_cast<unsigned long>(size));
+    property.push_back(static_cast<unsigned long>(size));
+    property.insert(property.end(), largest.begin(), largest.end());
+  }
+  const int side = WindowIconSizes.back();
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(largest.data(), side, side, 32, side * 4,
+                                                         SDL_PIXELFORMAT_ARGB8888);
+  if (icon != nullptr) {
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
+  }
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  Display* display = info.info.x11.display;
+  // Xlib takes 32-bit items of a property in longs.
+  XChangeProperty(display, info.info.x11.window, XInternAtom(display, "_NET_WM_ICON", False),
+                  XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(property.data()),
+                  static_cast<int>(property.size()));
 }
 
 void SdlBackend::SetFullscreen(bool on) {
