@@ -11,7 +11,7 @@ PACKAGES := cmake g++ make pkg-config libsdl2-dev libx11-dev libxtst-dev libpng-
 # The printing tests start a print queue of their own.
 TEST_PACKAGES := cups-daemon cups-client cups-core-drivers
 # The window tests run the program under an X server of their own and drive it.
-TEST_PACKAGES += xvfb xauth xdotool x11-apps
+TEST_PACKAGES += xvfb xauth xdotool x11-apps xclip
 # clang and its libFuzzer runtime build the fuzz targets; clang-format checks the layout.
 TEST_PACKAGES += clang libclang-rt-14-dev clang-format
 FUZZ_SECONDS ?= 60
@@ -23,6 +23,8 @@ SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 PACKAGES += zlib1g-dev
 # The checks of the desktop entry, the AppStream metainfo and the man page.
 TEST_PACKAGES += desktop-file-utils appstream mandoc groff-base
+# The package of make test's optimised build, as Debian's archive checks it.
+TEST_PACKAGES += lintian
 
 .PHONY: run test bench deps build clean fuzz random-sessions
 
@@ -45,7 +47,8 @@ run: build
 	./build/release/quillmark
 
 # make install: the plain build, installed under PREFIX (default /usr/local), below DESTDIR.
-# make package: the plain build as a Debian package, build/release/quillmark_*.deb.
+# make package: the optimised build with a Debian package's hardening flags, as a package,
+#   build/package/quillmark_*.deb.
 # make screenshots: the README's pictures under docs/, drawn by the program headless.
 .PHONY: install package screenshots
 PREFIX ?= /usr/local
@@ -56,8 +59,11 @@ install: build
 	DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)"
 
 package: PACKAGES += $(PACKAGE_PACKAGES)
-package: build
-	cd build/release && cpack -G DEB
+package: deps
+	cmake -S . -B build/package -DCMAKE_BUILD_TYPE=Release -DQUILLMARK_TESTS=OFF \
+	  -DQUILLMARK_HARDENING=ON
+	cmake --build build/package -j $(JOBS)
+	cd build/package && cpack -G DEB
 
 screenshots: build
 	tools/screenshots.sh build/release/quillmark docs
@@ -72,14 +78,16 @@ format-check:
 	@clang-format --dry-run -Werror $(FORMATTED)
 
 # Every warning fails make test, in the test build and in the optimised one, whose
-# optimiser finds warnings of its own.
-test: PACKAGES += $(TEST_PACKAGES)
+# optimiser finds warnings of its own. The optimised one is built as a package is, and a
+# test packages it for lintian.
+test: PACKAGES += $(TEST_PACKAGES) $(PACKAGE_PACKAGES)
 test: deps
 	$(MAKE) --no-print-directory format-check
-	cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DQUILLMARK_SANITIZE=ON -DQUILLMARK_WERROR=ON
+	cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DQUILLMARK_SANITIZE=ON -DQUILLMARK_WERROR=ON \
+	  -DQUILLMARK_PACKAGE_CHECK_DIR=$(CURDIR)/build/release-check
 	cmake --build build/test -j $(JOBS)
 	cmake -S . -B build/release-check -DCMAKE_BUILD_TYPE=Release -DQUILLMARK_TESTS=OFF \
-	  -DQUILLMARK_WERROR=ON
+	  -DQUILLMARK_WERROR=ON -DQUILLMARK_HARDENING=ON
 	cmake --build build/release-check -j $(JOBS)
 	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=5 FUZZ_TARGETS=
 	ctest --test-dir build/test --output-on-failure --no-tests=error -j $(JOBS)

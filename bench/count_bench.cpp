@@ -130,7 +130,7 @@ bool StartOnDriveB(const std::string& folder, const char* program) {
   std::string headless = "--headless";
   std::string driveOption = "--drive";
   std::vector<char*> argv{name.data(), headless.data(), driveOption.data(), drive.data()};
-  return StartHost(static_cast<int>(argv.size()), argv.data(), "", nullptr) == -1;
+  return StartHost(static_cast<int>(argv.size()), argv.data(), "", nullptr).exitCode == -1;
 }
 
 // The peak resident size, in MiB, of a process of this program that counts one file.

@@ -31,6 +31,12 @@ int WrongReportRow(const Shot& shot, int y, const std::string& text, int x = 180
   return WrongPixels(shot, 170, y, 450, y + 7, 7, {{x, y, text, 0}});
 }
 
+// The report dialog's line that names the report file, centred.
+int WrongReportNameRow(const Shot& shot, const std::string& reportName) {
+  const std::string line = " Report => " + reportName;
+  return WrongReportRow(shot, 280, line, 320 - 4 * static_cast<int>(line.size()));
+}
+
 // The error panel's text, yellow over its black copy one pixel up and to the left, on green.
 int WrongErrorText(const Shot& shot) {
   return WrongPixels(
@@ -104,7 +110,7 @@ TEST(FileCount, ATypedNameIsCountedReportedAndShown) {
   EXPECT_EQ(WrongReportRow(report, 210, "FileSize  : 41000 bytes"), 0);
   EXPECT_EQ(WrongReportRow(report, 225, "Character : 20000"), 0) << "40,000 counted bytes";
   EXPECT_EQ(WrongReportRow(report, 100, "Report", 296), 0);
-  EXPECT_EQ(WrongReportRow(report, 280, " Report => LETTER.REP", 236), 0);
+  EXPECT_EQ(WrongReportNameRow(report, "LETTER.REP"), 0);
   // The heading's black line with its white copy one pixel below and two to the right.
   EXPECT_EQ(report.At(180, 120), 0);
   EXPECT_EQ(report.At(440, 120), 0);
@@ -296,7 +302,7 @@ TEST(FileCount, TheRootOfDriveCGivesTheLocationC) {
   ASSERT_FALSE(report.Empty());
   EXPECT_EQ(WrongReportRow(report, 195, "Location  : C:"), 0);
   EXPECT_EQ(WrongReportRow(report, 225, "Character : 5"), 0);
-  EXPECT_EQ(WrongReportRow(report, 280, " Report => LETTER.REP", 236), 0);
+  EXPECT_EQ(WrongReportNameRow(report, "LETTER.REP"), 0);
   EXPECT_EQ(scenario.ReadFile("REPORT/LETTER.REP"),
             ReportBytes({"Date : 5/3/2024", "Time : 0905", "Name : LETTER.DOC",
                          "Loc  : C:", "Size : 14 bytes", "Char : 5"}));
@@ -326,6 +332,75 @@ LongStartFolder MakeDeepFolder(const Scenario& scenario) {
   std::filesystem::create_directories(scenario.Dir() + deep);
   scenario.WriteFile(deep.substr(1) + "/NOTE.TXT", "xyz");
   return {deep, DosDir(scenario) + "\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE"};
+}
+
+// quillmark FILE: the splash runs its whole course untouched, and then FILE's report dialog is
+// what the user sees first; the name is never cut to the dialog's 35 characters.
+TEST(FileCount, AFileNamedOnTheCommandLineIsCountedOnceTheSplashHasGone) {
+  Scenario scenario;
+  const LongStartFolder folder = MakeDeepFolder(scenario);
+  scenario.WriteFile("count", "abcd\r\n");
+  scenario.WriteFile("a long letter.text", "Dear Anna\r\n");
+  struct OpenCase {
+    std::string name;
+    std::string operand;
+    std::string report;  // the report file
+    std::string nameLine;
+    std::string location;
+    std::string sizeLine;
+    std::string charLine;
+  };
+  const std::vector<OpenCase> cases{
+      {"a deep relative path", folder.host.substr(1) + "/NOTE.TXT", "NOTE.REP", "NOTE.TXT",
+       folder.dos, "3 bytes", "1"},
+      {"a file named like a subcommand", "./count", "COUNT.REP", "COUNT", DosDir(scenario),
+       "6 bytes", "2"},
+      {"an absolute host path with a long name", scenario.Dir() + "/a long letter.text",
+       "ALONGL~1.REP", "ALONGL~1.TEX", DosDir(scenario), "11 bytes", "4"},
+  };
+  const std::string splashScript = "wait 5000\nshot splash\nwait 6000\nshot report\n";
+  ASSERT_EQ(scenario.Run(splashScript + "key esc\nwait 300\nkey alt+q\n", Clock).exitCode, 0);
+  const Shot plainSplash = scenario.LoadShot("splash");
+  ASSERT_FALSE(plainSplash.Empty());
+  for (const OpenCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> options = Clock;
+    options.push_back(c.operand);
+    const RunResult result =
+        scenario.Run(splashScript + "key esc\nwait 300\nshot after\nkey alt+q\n", options);
+    ASSERT_EQ(result.exitCode, 0) << result.errorText;
+    EXPECT_EQ(scenario.LoadShot("splash").pixels, plainSplash.pixels) << "the splash at 5 s";
+    const Shot report = scenario.LoadShot("report");
+    ASSERT_FALSE(report.Empty());
+    EXPECT_EQ(WrongReportRow(report, 180, "FileName  : " + c.nameLine), 0);
+    EXPECT_EQ(WrongReportNameRow(report, c.report), 0);
+    EXPECT_EQ(
+        scenario.ReadFile("REPORT/" + c.report),
+        ReportBytes({"Date : 5/3/2024", "Time : 0905", "Name : " + c.nameLine,
+                     "Loc  : " + c.location, "Size : " + c.sizeLine, "Char : " + c.charLine}));
+  }
+}
+
+// A FILE that cannot be counted ends the runner before any window opens (there is no display
+// here, so a window would end with 1), with one line naming it.
+TEST(FileCount, AFileNamedOnTheCommandLineThatNoDriveReachesEndsWith2) {
+  Scenario scenario;
+  scenario.WriteFile("drive/A.TXT", "a");
+  scenario.WriteFile("outside.txt", "b");
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  unsetenv("SDL_VIDEODRIVER");
+  const std::string drive = "C=" + scenario.Dir() + "/drive";
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {scenario.Dir() + "/drive/MISSING.TXT", "no such file"},
+      {scenario.Dir() + "/outside.txt", "no drive reaches it (see --drive)"},
+  };
+  for (const auto& [file, why] : cases) {
+    const RunResult result = RunQuillmark({"--drive", drive, file}, scenario.Dir() + "/drive");
+    EXPECT_EQ(result.exitCode, 2) << file;
+    EXPECT_EQ(result.errorText, "quillmark: " + file + ": " + why + "\n");
+  }
+  EXPECT_FALSE(scenario.Exists("drive/REPORT")) << "nothing written";
 }
 
 TEST(FileCount, AStartUpFolderDeeperThan50CharactersKeepsItsReports) {
@@ -464,9 +539,7 @@ TEST_P(HostNames, AreStoredAsTheir83Names) {
   const std::string location = c.locationRow != nullptr ? c.locationRow : DosDir(scenario);
   EXPECT_EQ(WrongReportRow(report, 180, std::string("FileName  : ") + c.nameRow), 0);
   EXPECT_EQ(WrongReportRow(report, 195, "Location  : " + location), 0);
-  const std::string reportLine = std::string(" Report => ") + c.reportName;
-  EXPECT_EQ(WrongReportRow(report, 280, reportLine, 320 - 4 * static_cast<int>(reportLine.size())),
-            0);
+  EXPECT_EQ(WrongReportNameRow(report, c.reportName), 0);
   std::string hostReport = c.reportName;
   for (char& ch : hostReport) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
   EXPECT_EQ(ReportFolder(scenario), std::vector<std::string>{hostReport});

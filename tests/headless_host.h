@@ -12,5 +12,5 @@ inline int StartHeadless(std::vector<std::string> options) {
   options.insert(options.begin(), {"quillmark", "--headless"});
   std::vector<char*> argv;
   for (std::string& option : options) argv.push_back(option.data());
-  return StartHost(static_cast<int>(argv.size()), argv.data(), "", nullptr);
+  return StartHost(static_cast<int>(argv.size()), argv.data(), "", nullptr).exitCode;
 }

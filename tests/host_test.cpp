@@ -47,6 +47,7 @@ TEST(HostRunner, BadOptionsEndWith2AndOneLineNamingThem) {
       {{"--help=yes"}, "--help"},
       {{"-h"}, "-h"},
       {{"--headless", "--", "stray"}, "stray"},
+      {{"--headless", "/dev/null", "second"}, "second"},
   };
   Scenario scenario;
   for (const BadInvocation& c : cases) {
@@ -199,6 +200,25 @@ TEST(HostRunner, TheLeapDaysOfLeapYearsAreDatesOfTheClock) {
     const RunResult result = scenario.Run(QuitScript, {"--clock", clock});
     EXPECT_EQ(result.exitCode, 0) << clock << ": " << result.errorText;
   }
+}
+
+// The headless backend has no speaker to silence: its log records the invalid path's beep
+// with --mute as without it.
+TEST(HostRunner, MuteChangesNothingHeadless) {
+  Scenario scenario;
+  std::vector<std::string> logs;
+  for (const char* mute : {"", "--mute"}) {
+    const std::string log = scenario.Dir() + "/.tones" + mute;
+    std::vector<std::string> options{"--log", log};
+    if (*mute != '\0') options.emplace_back(mute);
+    const RunResult result = scenario.Run(
+        std::string(SkipSplash) + "key f2\ntype zz\nkey enter\nwait 500\nkey x\nkey alt+q\n",
+        options);
+    EXPECT_EQ(result.exitCode, 0) << mute << result.errorText;
+    logs.push_back(scenario.ReadFile(".tones" + std::string(mute)));
+  }
+  EXPECT_NE(logs[0].find(" tone 500\n"), std::string::npos) << logs[0];
+  EXPECT_EQ(logs[1], logs[0]);
 }
 
 TEST(HostRunner, CommentsBlankLinesAndTrailingCommentsAreSkipped) {

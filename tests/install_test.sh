@@ -24,6 +24,7 @@ for prefix in /usr /opt/quillmark; do
   p=${prefix#/}
   expected="$p/bin/quillmark
 $p/share/applications/org.example.quillmark.desktop
+$p/share/doc/quillmark/changelog.gz
 $p/share/doc/quillmark/copyright
 $p/share/icons/hicolor/128x128/apps/org.example.quillmark.png
 $p/share/icons/hicolor/16x16/apps/org.example.quillmark.png
@@ -31,7 +32,7 @@ $p/share/icons/hicolor/256x256/apps/org.example.quillmark.png
 $p/share/icons/hicolor/32x32/apps/org.example.quillmark.png
 $p/share/icons/hicolor/48x48/apps/org.example.quillmark.png
 $p/share/icons/hicolor/64x64/apps/org.example.quillmark.png
-$p/share/man/man1/quillmark.1
+$p/share/man/man1/quillmark.1.gz
 $p/share/metainfo/org.example.quillmark.metainfo.xml"
   actual=$(cd "$dest" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort)
   [ "$actual" = "$(echo "$expected" | LC_ALL=C sort)" ] ||
@@ -49,6 +50,8 @@ $expected"
     [ "$(png_size "$dir/org.example.quillmark.png")" = "$size" ] ||
       fail "the icon in $size is $(png_size "$dir/org.example.quillmark.png")"
   done
+  gzip -dc "$root/share/man/man1/quillmark.1.gz" | cmp -s - "$(dirname "$0")/../docs/quillmark.1" ||
+    fail "the installed man page is not docs/quillmark.1"
   icon=$(sed -n 's/^Icon=//p' "$root/share/applications/org.example.quillmark.desktop")
   [ -f "$root/share/icons/hicolor/48x48/apps/$icon.png" ] ||
     fail "the desktop entry's icon $icon is not installed"

@@ -20,3 +20,12 @@ add_test(NAME man_page_options
 
 quillmark_test(man_page_tests SOURCES man_page_test.cpp LIBS qm_machine)
 target_compile_definitions(man_page_tests PRIVATE MAN_PAGE="${CMAKE_SOURCE_DIR}/docs/quillmark.1")
+
+# The Debian package of an optimised build with the package's flags (make test's own):
+# lintian may find no error or warning in it.
+set(QUILLMARK_PACKAGE_CHECK_DIR "" CACHE PATH
+    "An optimised build folder with QUILLMARK_HARDENING whose package lintian checks")
+if(QUILLMARK_PACKAGE_CHECK_DIR)
+  add_test(NAME package_lintian
+    COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/package_test.sh ${QUILLMARK_PACKAGE_CHECK_DIR})
+endif()

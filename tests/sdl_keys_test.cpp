@@ -74,4 +74,20 @@ TEST(SdlKeys, AltEnterTogglesFullscreenAndGivesNoKeystroke) {
   EXPECT_FALSE(MapSdlKey(SDLK_f, KMOD_LALT).togglesFullscreen);
 }
 
+// Shift+Insert belongs to the window too: it pastes. Insert gives the program nothing.
+TEST(SdlKeys, ShiftInsertPastesAndInsertGivesNothing) {
+  struct InsertCase {
+    uint16_t mod;
+    bool pastes;
+  };
+  for (const InsertCase c :
+       {InsertCase{KMOD_LSHIFT, true}, InsertCase{KMOD_RSHIFT, true}, InsertCase{KMOD_NONE, false},
+        InsertCase{KMOD_LCTRL, false}, InsertCase{KMOD_LSHIFT | KMOD_LALT, false}}) {
+    const SdlKeyPress press = MapSdlKey(SDLK_INSERT, c.mod);
+    EXPECT_EQ(press.pastes, c.pastes) << "Insert mod " << c.mod;
+    EXPECT_FALSE(press.keystroke.has_value()) << "Insert mod " << c.mod;
+  }
+  EXPECT_FALSE(MapSdlKey(SDLK_v, KMOD_LSHIFT).pastes);
+}
+
 }  // namespace

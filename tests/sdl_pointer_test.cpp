@@ -83,7 +83,7 @@ class SdlPointer : public ::testing::Test {
     char scale[] = "--scale";
     char one[] = "1";
     char* argv[] = {name, scale, one, nullptr};
-    ASSERT_EQ(StartHost(3, argv, "", MakeSdlBackend), -1);
+    ASSERT_EQ(StartHost(3, argv, "", MakeSdlBackend).exitCode, -1);
     Opened = ActiveBackend().OpenDisplay();
   }
   static void TearDownTestSuite() { ActiveBackend().CloseDisplay(); }

@@ -4,6 +4,7 @@
 // a hang.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <png.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -23,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "disk_audio.h"
 #include "machine/palette.h"
 #include "scenario.h"
 
@@ -42,11 +44,11 @@ std::string ReadAll(const std::string& path) {
   return text.str();
 }
 
-// Starts a program with the display; standard output to outPath and standard error to
-// errorPath ("" for nowhere), standard input empty.
+// Starts a program with the display and the further NAME=VALUE environment; standard output
+// to outPath and standard error to errorPath ("" for nowhere), standard input empty.
 pid_t Spawn(const std::vector<std::string>& args, const std::string& display,
             const std::string& workDir, const std::string& outPath = "",
-            const std::string& errorPath = "") {
+            const std::string& errorPath = "", const std::vector<std::string>& env = {}) {
   const pid_t child = fork();
   if (child != 0) return child;
   if (!workDir.empty() && chdir(workDir.c_str()) != 0) _exit(127);
@@ -62,6 +64,10 @@ pid_t Spawn(const std::vector<std::string>& args, const std::string& display,
   // The display libraries keep allocations to the end of the process; the program's own
   // leaks are for the headless scenarios to find.
   setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+  for (const std::string& entry : env) {
+    const size_t equals = entry.find('=');
+    setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1);
+  }
   std::vector<char*> argv;
   std::vector<std::string> copies = args;
   for (std::string& arg : copies) argv.push_back(arg.data());
@@ -231,13 +237,14 @@ testing::AssertionResult ShowsShot(const Capture& capture, const Shot& shot, int
 // The program in its window on the test's X server, from the scenario's folder.
 class WindowSession {
  public:
-  WindowSession(const XServer& server, const Scenario& scenario, std::vector<std::string> options)
+  WindowSession(const XServer& server, const Scenario& scenario, std::vector<std::string> options,
+                const std::vector<std::string>& env = {})
       : display_(server.Display()) {
     // The session's own files stay out of the start-up folder, which the program lists.
     char name[] = "/tmp/qmwinXXXXXX";
     if (mkdtemp(name) != nullptr) dir_ = name;
     options.insert(options.begin(), QUILLMARK_EXE);
-    pid_ = Spawn(options, display_, scenario.Dir(), "", ErrorPath());
+    pid_ = Spawn(options, display_, scenario.Dir(), "", ErrorPath(), env);
     window_ = Xdo({"search", "--sync", "--onlyvisible", "--name", "qUiLLmArK"});
     while (!window_.empty() && window_.back() == '\n') window_.pop_back();
     window_ = window_.substr(window_.rfind('\n') + 1);
@@ -260,17 +267,32 @@ class WindowSession {
       if (arg == "WINDOW") arg = window_;
     }
     args.insert(args.begin(), "xdotool");
-    const std::string out = dir_ + "/xdotool.out";
-    const pid_t xdo = Spawn(args, display_, "", out);
-    if (!WaitFor(xdo, HangGuard)) Stop(xdo);
+    return Output(args);
+  }
+  // Runs a program on the display; what it wrote on standard output.
+  std::string Output(const std::vector<std::string>& args) const {
+    const std::string out = dir_ + "/output";
+    const pid_t tool = Spawn(args, display_, "", out);
+    if (!WaitFor(tool, HangGuard)) Stop(tool);
     return ReadAll(out);
   }
-  // Gives the window the keyboard (there is no window manager to do it) and types the keys.
-  void Keys(const std::vector<std::string>& keys) const {
+  // Gives the window the keyboard (there is no window manager to do it) and presses the
+  // keys, delayMs apart.
+  void Keys(const std::vector<std::string>& keys, int delayMs = 20) const {
     Xdo({"windowfocus", "WINDOW"});
-    std::vector<std::string> args{"key", "--delay", "20"};
+    std::vector<std::string> args{"key", "--delay", std::to_string(delayMs)};
     args.insert(args.end(), keys.begin(), keys.end());
     Xdo(args);
+  }
+  // Types the text as a fast typist would, a key every delayMs.
+  void Type(const std::string& text, int delayMs) const {
+    Xdo({"windowfocus", "WINDOW"});
+    Xdo({"type", "--delay", std::to_string(delayMs), text});
+  }
+  // What xprop says of a property of the window, the property's name last.
+  std::string Property(std::vector<std::string> args) const {
+    args.insert(args.begin(), {"xprop", "-id", window_});
+    return Output(args);
   }
   // Moves the host's pointer to the top-left corner of the screen.
   void PointerAway() const { Xdo({"mousemove", "0", "0"}); }
@@ -338,8 +360,9 @@ class WindowTest : public ::testing::Test {
 
   // Starts the program and waits for the main screen after the splash.
   std::unique_ptr<WindowSession> StartAtMainScreen(const Shot& main,
-                                                   std::vector<std::string> options) {
-    auto session = std::make_unique<WindowSession>(server_, scenario_, std::move(options));
+                                                   std::vector<std::string> options,
+                                                   const std::vector<std::string>& env = {}) {
+    auto session = std::make_unique<WindowSession>(server_, scenario_, std::move(options), env);
     EXPECT_TRUE(session->HasWindow());
     if (!session->HasWindow()) return nullptr;
     session->PointerAway();
@@ -417,30 +440,175 @@ TEST_F(WindowTest, FullscreenAndAltEnterShowTheWholePictureAtAWholeNumberScale) 
   EXPECT_EQ(session->WaitForEnd(), 0);
 }
 
-// A normal session, with a beep (an invalid path) that opens the audio device on a machine
-// that may have no sound card, ends at Alt+Q with nothing on standard error.
+// From the main screen: a path that does not exist, whose panel beeps for 300 ms, then Alt+Q.
+void BeepAndQuit(WindowSession& session, const Shot& main) {
+  session.Keys({"F2", "z", "z", "Return"});
+  std::this_thread::sleep_for(1s);
+  session.Keys({"Escape"});
+  EXPECT_TRUE(session.WaitUntilShows(main));
+  session.Keys({"alt+q"});
+  EXPECT_EQ(session.WaitForEnd(), 0);
+}
+
+// A normal session, with a beep that opens the audio device on a machine that may have no
+// sound card, ends at Alt+Q with nothing on standard error.
 TEST_F(WindowTest, AltQEndsAQuietSession) {
   const Shot main = HeadlessShots(std::string(SkipSplash) + "shot main\n", {"main"})[0];
   auto session = StartAtMainScreen(main, {"--scale", "1"});
   ASSERT_TRUE(session);
-  session->Keys({"F2", "z", "z", "Return"});
-  std::this_thread::sleep_for(1s);
-  session->Keys({"Escape"});
-  EXPECT_TRUE(session->WaitUntilShows(main));
-  session->Keys({"alt+q"});
-  EXPECT_EQ(session->WaitForEnd(), 0);
+  BeepAndQuit(*session, main);
   EXPECT_EQ(session->ErrorText(), "");
 }
 
-TEST_F(WindowTest, ALostDisplayEndsTheProgramWith1AndOneLineNamingIt) {
+// The beep of an invalid path sounds in the window, caught by SDL's disk audio driver in a
+// file; with --mute the window never opens the device, and the beep is silent.
+TEST_F(WindowTest, MuteKeepsTheSpeakerSilent) {
+  const Shot main = HeadlessShots(std::string(SkipSplash) + "shot main\n", {"main"})[0];
+  for (const bool mute : {false, true}) {
+    SCOPED_TRACE(mute ? "--mute" : "sound");
+    const std::string audio = scenario_.Dir() + (mute ? "/muted.raw" : "/sound.raw");
+    std::vector<std::string> options{"--scale", "1"};
+    if (mute) options.emplace_back("--mute");
+    auto session =
+        StartAtMainScreen(main, options, {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + audio});
+    ASSERT_TRUE(session);
+    BeepAndQuit(*session, main);
+    const size_t sounding = SoundingSamples(ReadAll(audio));
+    if (mute) {
+      EXPECT_EQ(sounding, 0u);
+    } else {
+      // The beep lasts 300 ms, some 13,000 samples at 44.1 kHz.
+      EXPECT_GT(sounding, 2000u);
+    }
+  }
+}
+
+// Keys typed far faster than the program reads them, while it sleeps in the File button's
+// pause and the cursor's blink, all reach the file-name field in order.
+struct TypingCase {
+  std::string name;
+  std::string typed;   // the letters, typed 5 ms apart
+  int backspaces = 0;  // then this many Backspaces
+  std::string more;    // then these letters
+};
+
+TEST_F(WindowTest, FastTypingLosesNoKey) {
+  const std::vector<TypingCase> cases{
+      {"a field nearly full", "abcdefghijklmnopqrstuvwxyz0123456", 0, ""},
+      {"a run of Backspaces", "abcdefghijklmnopqrstuvwxyz", 20, "0123456789"},
+  };
+  for (const TypingCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string script = std::string(SkipSplash) + "shot main\nkey alt+f\ntype " + c.typed + "\n";
+    for (int i = 0; i < c.backspaces; ++i) script += "key backspace\n";
+    if (!c.more.empty()) script += "type " + c.more + "\n";
+    const std::vector<Shot> shots = HeadlessShots(
+        script + "wait 1000\nshot typed\nkey esc\nwait 500\nkey esc\n", {"main", "typed"});
+    auto session = StartAtMainScreen(shots[0], {"--scale", "1"});
+    ASSERT_TRUE(session);
+    session->Keys({"alt+f"});
+    session->Type(c.typed, 5);
+    if (c.backspaces > 0) {
+      session->Keys(std::vector<std::string>(static_cast<size_t>(c.backspaces), "BackSpace"), 5);
+    }
+    if (!c.more.empty()) session->Type(c.more, 5);
+    EXPECT_TRUE(session->WaitUntilShows(shots[1])) << "the field holding what was typed";
+  }
+}
+
+// An installed icon file as the window's icon property holds one: its width, its height,
+// then each pixel as 0xAARRGGBB.
+std::vector<uint32_t> IconProperty(int size) {
+  const std::string path = std::string(ICON_DIR) + "/" + std::to_string(size) + "x" +
+                           std::to_string(size) + "/org.example.quillmark.png";
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  std::vector<uint8_t> rgba;
+  if (png_image_begin_read_from_file(&image, path.c_str()) != 0) {
+    image.format = PNG_FORMAT_RGBA;
+    rgba.resize(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr) == 0) rgba.clear();
+  }
+  EXPECT_EQ(rgba.size(), static_cast<size_t>(size) * size * 4) << path;
+  std::vector<uint32_t> property{static_cast<uint32_t>(size), static_cast<uint32_t>(size)};
+  for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+    property.push_back(uint32_t{rgba[i + 3]} << 24 | uint32_t{rgba[i]} << 16 |
+                       uint32_t{rgba[i + 1]} << 8 | rgba[i + 2]);
+  }
+  return property;
+}
+
+// The desktop's launcher matches the window to its entry by the window's class, and the
+// window shows the installed icon, each size as it was drawn.
+TEST_F(WindowTest, TheWindowHasItsDesktopEntrysClassAndIcon) {
+  const std::string entry = ReadAll(DESKTOP_ENTRY);
+  const size_t at = entry.find("\nStartupWMClass=");
+  ASSERT_NE(at, std::string::npos) << entry;
+  const size_t start = at + std::string("\nStartupWMClass=").size();
+  const std::string wmClass = entry.substr(start, entry.find('\n', start) - start);
   WindowSession session(server_, scenario_, {"--scale", "1"});
   ASSERT_TRUE(session.HasWindow());
-  std::this_thread::sleep_for(1s);
-  server_.Kill();
-  EXPECT_EQ(session.WaitForEnd(), 1);
-  const std::string said = session.ErrorText();
-  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-  EXPECT_NE(said.find("display " + server_.Display()), std::string::npos) << said;
+  EXPECT_EQ(session.Property({"WM_CLASS"}),
+            "WM_CLASS(STRING) = \"" + wmClass + "\", \"" + wmClass + "\"\n");
+
+  std::vector<uint32_t> expected;
+  for (const int size : {16, 32, 48}) {
+    const std::vector<uint32_t> icon = IconProperty(size);
+    expected.insert(expected.end(), icon.begin(), icon.end());
+  }
+  std::istringstream listed(session.Property({"-notype", "32c", "_NET_WM_ICON"}));
+  std::string name;
+  std::string equals;
+  listed >> name >> equals;
+  EXPECT_EQ(name + " " + equals, "_NET_WM_ICON =");
+  std::vector<uint32_t> shown;
+  for (unsigned long value = 0; listed >> value;) {
+    shown.push_back(static_cast<uint32_t>(value));
+    listed.ignore(1);  // the comma
+  }
+  EXPECT_TRUE(shown == expected) << shown.size() << " values shown, " << expected.size()
+                                 << " expected";
+}
+
+// Whatever takes the window away from outside, the program says so in one line that names
+// the display, never with Xlib's report of the failed request, and ends with 1.
+// Shift+Insert types the clipboard's first line into the file-name field, a tab skipped, as
+// if it had been typed there.
+TEST_F(WindowTest, ShiftInsertPastesTheClipboardIntoTheField) {
+  const std::vector<Shot> shots = HeadlessShots(
+      std::string(SkipSplash) +
+          "shot main\nkey alt+f\ntype NOTES.TXT\nwait 1000\nshot typed\nkey esc\nkey esc\n",
+      {"main", "typed"});
+  auto session = StartAtMainScreen(shots[0], {"--scale", "1"});
+  ASSERT_TRUE(session);
+  const std::string clipboard = scenario_.Dir() + "/clipboard";
+  std::ofstream(clipboard) << "NO\tTES.TXT\nsecond line\n";
+  // xclip holds the selection in a process of its own until the X server goes.
+  const pid_t xclip =
+      Spawn({"xclip", "-selection", "clipboard", "-i", clipboard}, server_.Display(), "");
+  ASSERT_EQ(WaitFor(xclip, HangGuard), 0) << "xclip";
+  session->Keys({"alt+f"});
+  std::this_thread::sleep_for(500ms);
+  session->Keys({"shift+Insert"});
+  EXPECT_TRUE(session->WaitUntilShows(shots[1])) << "the field holding the clipboard's name";
+}
+
+TEST_F(WindowTest, ALostDisplayOrWindowEndsTheProgramWith1AndOneLineNamingIt) {
+  for (const bool killServer : {false, true}) {
+    SCOPED_TRACE(killServer ? "the X server killed" : "the window destroyed");
+    WindowSession session(server_, scenario_, {"--scale", "1"});
+    ASSERT_TRUE(session.HasWindow());
+    std::this_thread::sleep_for(1s);
+    if (killServer) {
+      server_.Kill();
+    } else {
+      session.Xdo({"windowclose", "WINDOW"});
+    }
+    EXPECT_EQ(session.WaitForEnd(), 1);
+    const std::string said = session.ErrorText();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("display " + server_.Display()), std::string::npos) << said;
+  }
 }
 
 TEST_F(WindowTest, StopSignalsEndTheProgramWith0) {

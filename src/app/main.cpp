@@ -10,8 +10,7 @@
 int main(int argc, char** argv) {
   if (const auto exitCode = RunShellCommand(argc, argv)) return *exitCode;
   const std::string usage = ProgramUsage();
-  if (const int exitCode = StartHost(argc, argv, usage, MakeSdlBackend); exitCode >= 0) {
-    return exitCode;
-  }
-  RunQuillmark();
+  const HostStart start = StartHost(argc, argv, usage, MakeSdlBackend);
+  if (start.exitCode >= 0) return start.exitCode;
+  RunQuillmark(start.fileToOpen);
 }

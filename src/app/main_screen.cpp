@@ -132,6 +132,15 @@ void PollCommand() {
   SetColor(0);
 }
 
+// The File command with a name given from outside, in place of the dialog: the name is
+// never cut to the dialog's field.
+void OpenFile(std::string_view dosPath) {
+  PressButton(MenuFileButton, MenuPressMs);
+  SelectedFile = dosPath;
+  CheckFile(SelectedFile);
+  CountAndReport();
+}
+
 void RunCommand() {
   switch (CommandCode) {
     case QuitCommand:
@@ -179,7 +188,7 @@ void DrawPathField(int width) {
   OutTextXY(65, 43, CurrentDir);
 }
 
-void RunQuillmark() {
+void RunQuillmark(std::string_view fileToOpen) {
   OpenPrinter();
   StartGraphics();
   BytesPerChar = 2;
@@ -187,6 +196,7 @@ void RunQuillmark() {
   ShowSplash("   qUiLLmArK", "12/02/1998");
   SelectedFile = " ";
   DrawMainScreen();
+  if (!fileToOpen.empty()) OpenFile(fileToOpen);
   do {
     PollCommand();
     RunCommand();

@@ -59,7 +59,7 @@ int Help(int argc, char** argv) {
 }  // namespace
 
 std::string ProgramUsage() {
-  std::string usage = "usage: quillmark [OPTION...]       the counter's screen\n";
+  std::string usage = "usage: quillmark [OPTION...] [FILE]   the counter's screen, counting FILE\n";
   for (const Subcommand& subcommand : Subcommands) {
     usage += "       quillmark ";
     usage += subcommand.usage;

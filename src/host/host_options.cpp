@@ -20,6 +20,7 @@ constexpr std::string_view OptionsHelp =
     "  --heap KB               the size of the saved-region arena (default 1024)\n"
     "  --scale N               the window's size, N times 640x480\n"
     "  --fullscreen            the window fills the screen\n"
+    "  --mute                  the window's speaker stays silent\n"
     "  --help, --version       this text, the version\n"
     "\n"
     "exit codes of the screen: 0 after Alt+Q, a signal or the window closed; 1 the\n"
@@ -33,6 +34,7 @@ enum OptionCode {
   VersionOption,
   HeadlessOption,
   FullscreenOption,
+  MuteOption,
   ScriptOption,
   ShotsOption,
   LogOption,
@@ -43,11 +45,12 @@ enum OptionCode {
   DriveOption,
 };
 
-constexpr std::array<LongOption, 12> Known{{
+constexpr std::array<LongOption, 13> Known{{
     {"help", false, HelpOption},
     {"version", false, VersionOption},
     {"headless", false, HeadlessOption},
     {"fullscreen", false, FullscreenOption},
+    {"mute", false, MuteOption},
     {"script", true, ScriptOption},
     {"shots", true, ShotsOption},
     {"log", true, LogOption},
@@ -132,6 +135,9 @@ OptionsRead ReadHostOptions(int argc, char** argv) {
       case FullscreenOption:
         options.window.fullscreen = true;
         break;
+      case MuteOption:
+        options.window.mute = true;
+        break;
       case ScriptOption:
         options.script = value;
         break;
@@ -171,7 +177,8 @@ OptionsRead ReadHostOptions(int argc, char** argv) {
     }
   }
   if (!line.refusal.empty()) return Refused(line.refusal);
-  if (!line.operands.empty()) return Refused("unexpected argument '" + line.operands[0] + "'");
+  if (line.operands.size() > 1) return Refused("unexpected argument '" + line.operands[1] + "'");
+  if (!line.operands.empty()) options.file = line.operands[0];
   if (!options.headless && (options.script || options.log)) {
     return Refused(options.script ? "--script needs --headless" : "--log needs --headless");
   }

@@ -1,6 +1,7 @@
 // The options of the quillmark executable's screen, read and checked before anything is
 // set up, in the order given: the first --help or --version, or the first bad option or
-// value, ends the reading.
+// value, ends the reading. One operand may follow, or come among them: the FILE to count
+// once the splash has gone.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +16,7 @@
 struct WindowOptions {
   int scale = 0;  // 0: the largest whole number that fits the display
   bool fullscreen = false;
+  bool mute = false;  // the speaker stays silent; headless, the log still records every tone
 };
 
 struct HostOptions {
@@ -27,6 +29,7 @@ struct HostOptions {
   size_t heapBytes = DefaultHeapBytes;
   std::vector<std::pair<char, std::string>> drives;  // letter, host folder; not yet checked
   WindowOptions window;
+  std::optional<std::string> file;  // FILE, a host path; not yet checked
 };
 
 struct OptionsRead {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -74,6 +75,15 @@ int InstallHeadlessBackend(const HostOptions& options) {
   return -1;
 }
 
+// The DOS path that names FILE, or the refusal of a FILE that no drive reaches.
+HostStart FindFileToOpen(const std::string& hostPath) {
+  struct stat status {};
+  if (stat(hostPath.c_str(), &status) != 0) return {Refuse(hostPath + ": no such file"), ""};
+  std::optional<std::string> dosPath = DosPathOfHostEntry(hostPath);
+  if (!dosPath) return {Refuse(hostPath + ": no drive reaches it (see --drive)"), ""};
+  return {-1, std::move(*dosPath)};
+}
+
 int ChooseBackend(const HostOptions& options, WindowMaker makeWindow) {
   if (options.headless) return InstallHeadlessBackend(options);
   if (makeWindow == nullptr) return Refuse("this program has no window: use --headless");
@@ -83,22 +93,28 @@ int ChooseBackend(const HostOptions& options, WindowMaker makeWindow) {
 
 }  // namespace
 
-int StartHost(int argc, char** argv, std::string_view usage, WindowMaker makeWindow) {
+HostStart StartHost(int argc, char** argv, std::string_view usage, WindowMaker makeWindow) {
   const OptionsRead read = ReadHostOptions(argc, argv);
   switch (read.outcome) {
     case OptionsRead::Outcome::Help:
       std::fwrite(usage.data(), 1, usage.size(), stdout);
-      return 0;
+      return {0, ""};
     case OptionsRead::Outcome::Version:
       std::printf("quillmark %s\n", QuillmarkVersion);
-      return 0;
+      return {0, ""};
     case OptionsRead::Outcome::Refused:
-      return Refuse(read.refusal);
+      return {Refuse(read.refusal), ""};
     case OptionsRead::Outcome::Run:
       break;
   }
-  if (const int code = SetUpMachine(read.options); code >= 0) return code;
-  return ChooseBackend(read.options, makeWindow);
+  if (const int code = SetUpMachine(read.options); code >= 0) return {code, ""};
+  HostStart start;
+  if (read.options.file) {
+    start = FindFileToOpen(*read.options.file);
+    if (start.exitCode >= 0) return start;
+  }
+  start.exitCode = ChooseBackend(read.options, makeWindow);
+  return start;
 }
 
 int StartShellHost(const char* clockText) {

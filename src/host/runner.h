@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "host/host_options.h"
@@ -13,13 +14,23 @@
 // Makes the window's backend: the runner itself knows no window system.
 using WindowMaker = std::unique_ptr<Backend> (*)(const WindowOptions& options);
 
+// What the runner leaves the program to do.
+struct HostStart {
+  // -1 when the program is to run, or the exit code to end with at once.
+  int exitCode = -1;
+  // The DOS path of the FILE the command line named, whole, for the program to count once
+  // the splash has gone; empty when none was named.
+  std::string fileToOpen;
+};
+
 // Reads the options (ReadHostOptions), sets up the machine they describe and installs the
-// backend they choose: headless, or the window that makeWindow makes. Returns -1 when the
-// program is to run, or the exit code to end with at once: 0 after --help (usage, printed as
-// it is given) or --version, 2 after a bad option or script, or a start-up folder that no
-// drive holds, with one line on standard error naming it, before anything is written.
-// Without makeWindow a run that needs the window is refused.
-int StartHost(int argc, char** argv, std::string_view usage, WindowMaker makeWindow);
+// backend they choose: headless, or the window that makeWindow makes. The program is to
+// run, or is to end at once: with 0 after --help (usage, printed as it is given) or
+// --version, with 2 after a bad option or script, a start-up folder that no drive holds, or
+// a FILE that does not exist or that no drive reaches, with one line on standard error
+// naming it, before anything is written. Without makeWindow a run that needs the window is
+// refused.
+HostStart StartHost(int argc, char** argv, std::string_view usage, WindowMaker makeWindow);
 
 // Sets up the machine for a shell command, which draws nothing and reads no keys: the DOS
 // layer at the host's current directory with C: the host root, and a backend whose program

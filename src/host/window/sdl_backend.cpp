@@ -13,10 +13,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "host/app_icon.h"
 #include "host/stop_signals.h"
+#include "host/typed_input.h"
 #include "host/window/sdl_keys.h"
 #include "machine/graphics.h"
 #include "machine/keyboard.h"
@@ -51,12 +55,31 @@ constexpr std::array<std::string_view, 16> ArrowShape{{
     "      XX",
 }};
 
+// The sizes of the window's icon; a window manager picks the one that suits it.
+constexpr std::array<int, 3> WindowIconSizes{16, 32, 48};
+
 // Set once the X connection has failed: nothing may talk to the display after that.
 bool DisplayLost = false;
 
 int EndOnLostDisplay(Display* display) {
   DisplayLost = true;
   std::fprintf(stderr, "quillmark: the display %s went away\n", DisplayString(display));
+  EndProgram(1);
+}
+
+// Xlib's own handler would print a report of several lines before it ends the program; a
+// refused request means the window is gone or unusable all the same.
+int EndOnRefusedRequest(Display* display, XErrorEvent* error) {
+  DisplayLost = true;
+  if (error->error_code == BadWindow) {
+    std::fprintf(stderr, "quillmark: the window on the display %s was destroyed from outside\n",
+                 DisplayString(display));
+  } else {
+    char text[160] = "";
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    std::fprintf(stderr, "quillmark: the display %s refused a request: %s\n",
+                 DisplayString(display), text);
+  }
   EndProgram(1);
 }
 
@@ -131,6 +154,8 @@ class SdlBackend : public Backend {
   void HandleEvent(const SDL_Event& event);
   void HandleKeyDown(const SDL_KeyboardEvent& key);
   void HandleText(const char* text);
+  void Paste();
+  void HandleDrop(const char* hostPath);
   void HandlePointer(int windowX, int windowY, uint16_t buttons);
   // Takes in every event waiting, or waits up to waitMs for the first; true if any came.
   bool Pump(uint32_t waitMs);
@@ -140,6 +165,7 @@ class SdlBackend : public Backend {
   SDL_Rect OutputPicture() const;
   void PresentIfChanged();
   bool HasWindowManager() const;
+  void SetIcon();
   void SetFullscreen(bool on);
   void OpenAudio();
   static void FillAudio(void* self, Uint8* stream, int length);
@@ -164,6 +190,7 @@ class SdlBackend : public Backend {
   bool lastWasPoll_ = false;
   bool lastHadNews_ = false;
   bool dropText_ = false;             // the text event after an Alt or Ctrl key
+  bool dropTyped_ = false;            // a file of the drop under way has typed its path
   uint16_t windowButtons_ = 0;        // after every event taken in
   std::deque<PointerState> pending_;  // not yet handed to the mouse driver
   uint16_t appliedButtons_ = 0;
@@ -175,6 +202,9 @@ bool SdlBackend::OpenDisplay() {
   SDL_LogSetOutputFunction([](void*, int, SDL_LogPriority, const char*) {}, nullptr);
   // The stop signals are the program's own, caught alike in every backend.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // The desktop entry's StartupWMClass names the window's class, whatever the program file
+  // is called; SDL takes it from the environment, which the user may still set.
+  setenv("SDL_VIDEO_X11_WMCLASS", "quillmark", 0);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "quillmark: the graphics cannot start: %s\n", SDL_GetError());
     return false;
@@ -190,7 +220,10 @@ bool SdlBackend::OpenDisplay() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
-  if (driver != nullptr && std::strcmp(driver, "x11") == 0) XSetIOErrorHandler(&EndOnLostDisplay);
+  if (driver != nullptr && std::strcmp(driver, "x11") == 0) {
+    XSetIOErrorHandler(&EndOnLostDisplay);
+    XSetErrorHandler(&EndOnRefusedRequest);
+  }
   int scale = options_.scale;
   if (scale <= 0) {
     SDL_Rect usable{0, 0, ScreenWidth, ScreenHeight};
@@ -212,6 +245,7 @@ bool SdlBackend::OpenDisplay() {
     return false;
   }
   CatchStopSignals();
+  SetIcon();
   if (options_.fullscreen) SetFullscreen(true);
   SDL_ShowWindow(window_);
   SDL_StartTextInput();
@@ -236,6 +270,35 @@ bool SdlBackend::HasWindowManager() const {
   const bool found = status == Success && data != nullptr && count == 1;
   if (data != nullptr) XFree(data);
   return found;
+}
+
+// SDL gives a window one icon; on X11 the window offers every size itself, so that none is
+// scaled from another.
+void SdlBackend::SetIcon() {
+  std::vector<unsigned long> property;
+  std::vector<uint32_t> largest;
+  for (const int size : WindowIconSizes) {
+    largest = DrawAppIcon(size);
+    property.push_back(static_cast<unsigned long>(size));
+    property.push_back(static_cast<unsigned long>(size));
+    property.insert(property.end(), largest.begin(), largest.end());
+  }
+  const int side = WindowIconSizes.back();
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(largest.data(), side, side, 32, side * 4,
+                                                         SDL_PIXELFORMAT_ARGB8888);
+  if (icon != nullptr) {
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
+  }
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  Display* display = info.info.x11.display;
+  // Xlib takes 32-bit items of a property in longs.
+  XChangeProperty(display, info.info.x11.window, XInternAtom(display, "_NET_WM_ICON", False),
+                  XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(property.data()),
+                  static_cast<int>(property.size()));
 }
 
 void SdlBackend::SetFullscreen(bool on) {
@@ -276,6 +339,7 @@ void SdlBackend::OpenAudio() {
 
 // The device runs only while a tone sounds, so that a silent program wakes no audio thread.
 void SdlBackend::Tone(uint16_t toneHz) {
+  if (options_.mute) return;
   if (!audioTried_) OpenAudio();
   toneHz_.store(toneHz);
   if (audio_ != 0) SDL_PauseAudioDevice(audio_, 0);
@@ -325,7 +389,33 @@ void SdlBackend::HandleKeyDown(const SDL_KeyboardEvent& key) {
     if (key.repeat == 0) SetFullscreen(!fullscreen_);
     return;
   }
+  if (press.pastes) Paste();
   if (press.keystroke) QueueKeystroke(*press.keystroke);
+}
+
+void SdlBackend::Paste() {
+  char* clipboard = SDL_GetClipboardText();
+  if (clipboard != nullptr) QueueText(PastedText(clipboard));
+  SDL_free(clipboard);
+}
+
+// Of several files dropped at once only the first types its path: the next would run on
+// into the same field.
+void SdlBackend::HandleDrop(const char* hostPath) {
+  if (dropTyped_) return;
+  dropTyped_ = true;
+  if (const std::optional<std::string> path = DroppedPath(hostPath)) {
+    QueueText(*path);
+    return;
+  }
+  const uint16_t soundingHz = toneHz_.load();
+  Tone(RefusedDropHz);
+  SDL_Delay(RefusedDropMs);
+  if (soundingHz != 0) {
+    Tone(soundingHz);
+  } else {
+    Quiet();
+  }
 }
 
 void SdlBackend::HandleText(const char* text) {
@@ -407,6 +497,19 @@ void SdlBackend::HandleEvent(const SDL_Event& event) {
       break;
     case SDL_TEXTINPUT:
       HandleText(event.text.text);
+      break;
+    case SDL_DROPBEGIN:
+    case SDL_DROPCOMPLETE:
+      dropTyped_ = false;
+      break;
+    case SDL_DROPFILE:
+      HandleDrop(event.drop.file);
+      SDL_free(event.drop.file);
+      break;
+    case SDL_DROPTEXT:
+      // Text dragged onto the window types as a paste of it does.
+      QueueText(PastedText(event.drop.file));
+      SDL_free(event.drop.file);
       break;
     case SDL_MOUSEMOTION:
       HandlePointer(event.motion.x, event.motion.y, windowButtons_);

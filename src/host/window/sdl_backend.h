@@ -4,10 +4,13 @@
 // The picture is shown whole, scaled by the largest whole number that fits the window (kept
 // in proportion where not even 1 fits) and centred on black; pointer positions are mapped
 // back onto it. Alt+Enter toggles fullscreen, also on an X server without a window manager.
-// The pointer is drawn only while the host's pointer is over the picture.
+// The pointer is drawn only while the host's pointer is over the picture. The window's icon
+// is the program's (host/app_icon.h) at 16, 32 and 48 pixels.
 //
 // Keystrokes wait in the keyboard's queue for room in the BIOS buffer, so that none typed
-// faster than the program reads is lost or reordered.
+// faster than the program reads is lost or reordered. Shift+Insert types the clipboard's
+// text and a dropped file its DOS path, through the same queue (see typed_input.h); a drop
+// that types nothing beeps.
 //
 // Every button transition reaches the mouse driver in order, and each one is seen by at
 // least one pointer query before the next applies, however fast the click.
@@ -16,10 +19,10 @@
 // soon as some arrives), so a loop that polls with no pause does not burn a core; a frame
 // is presented only when the picture or the pointer changed.
 //
-// The audio device is opened at the first tone; without one the program stays silent and
-// writes nothing to standard error. A display that goes away ends the program with exit
-// code 1 and one line on standard error naming it; the stop signals and closing the window
-// end it with 0.
+// The audio device is opened at the first tone, and never with --mute; without one the
+// program stays silent and writes nothing to standard error. A display that goes away, or a
+// window destroyed from outside, ends the program with exit code 1 and one line on standard
+// error naming the display; the stop signals and closing the window end it with 0.
 #pragma once
 
 #include <memory>

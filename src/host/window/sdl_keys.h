@@ -14,6 +14,8 @@ struct SdlKeyPress {
   bool dropsText = false;
   // Alt+Enter is the window's own key, no keystroke: it toggles fullscreen.
   bool togglesFullscreen = false;
+  // So is Shift+Insert: it types the clipboard's text. Insert alone is no key of the program.
+  bool pastes = false;
 };
 
 // AltGr (the mode modifier) is no Alt: its characters arrive as text.
