@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dos/dosfs.h"
+#include "dos/free_name.h"
 #include "machine/ascii.h"
 
 namespace {
@@ -84,10 +85,7 @@ bool Commit(TextFileState& file) {
     if (file.replaces) {
       placed = rename(from, to) == 0;
     } else {
-      // A file that appeared under the name meanwhile is not the program's to overwrite.
-      placed = renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0;
-      if (!placed && (errno == EINVAL || errno == ENOSYS))
-        placed = link(from, to) == 0 && unlink(from) == 0;
+      placed = RenameToFreeName(from, to);
     }
     if (!placed) Fail(file, DosError::DiskWriteError);
   }
