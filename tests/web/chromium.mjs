@@ -24,8 +24,8 @@ export async function launchChromium() {
   }
 }
 
-// The page opened from its file with the query, once the program has shown its first frame;
-// page.pageErrors gathers what the page threw or logged as an error.
+// The page opened from its file (or its address) with the query, once the program has shown
+// its first frame; page.pageErrors gathers what the page threw or logged as an error.
 export async function openPage(browser, pagePath, query = '') {
   const page = await browser.newPage();
   await page.bringToFront();
@@ -34,7 +34,8 @@ export async function openPage(browser, pagePath, query = '') {
   page.pageErrors = [];
   page.on('pageerror', e => page.pageErrors.push(e.message));
   page.on('console', m => { if (m.type() === 'error') page.pageErrors.push('console: ' + m.text()); });
-  await page.goto('file://' + pagePath + (query ? '?' + query : ''));
+  const address = pagePath.startsWith('http:') ? pagePath : 'file://' + pagePath;
+  await page.goto(address + (query ? '?' + query : ''));
   await page.waitForFunction(() => window.quillmark.frames > 0 || window.quillmark.exitCode !== null,
                              { timeout: 15000 });
   return page;

@@ -8,6 +8,7 @@
 // saying why when Chromium cannot start, 1 when a test fails.
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
+import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { launchChromium, openPage, chord, until } from './chromium.mjs';
@@ -254,10 +255,43 @@ test('a file at the page\'s limit counts; one larger is refused, and its name th
   await page.keyboard.press('Enter');
   await showsShot(page, shot('big'), 'the report of a file at the limit');
   await page.keyboard.press('Escape');
+  // The file check's beep goes to the page's audio, which runs only while a tone sounds.
+  await page.evaluate(() => {
+    window.tonesAsked = [];
+    const tone = Module.quillmarkPage.tone;
+    Module.quillmarkPage.tone = hz => { window.tonesAsked.push(hz); tone(hz); };
+  });
   await chord(page, ['Alt'], 'KeyF');
   await typeKeys(page, 'HUGE.TXT');
   await page.keyboard.press('Enter');
   await showsShot(page, shot('huge'), 'the refused file\'s name typed');
+  assert(await until(() => page.evaluate(() => window.tonesAsked.join() === '1000,0')),
+         'the speaker was asked for ' + await page.evaluate(() => window.tonesAsked.join()));
+  assert(await until(() => page.evaluate(() => audio !== null && audio.state === 'suspended')),
+         'the page\'s audio did not start and pause again: ' + await page.evaluate(() => audio && audio.state));
+});
+
+test('the page for serving, beside its wasm, runs from a server', async (browser) => {
+  const shot = runHeadless(headlessFolder('served'), SKIP_SPLASH + 'shot main\nkey alt+q\n');
+  const folder = path.join(path.dirname(pagePath), 'served');
+  assert(JSON.stringify(fs.readdirSync(folder).sort()) === '["quillmark.html","quillmark.wasm"]',
+         `served/ holds ${fs.readdirSync(folder)}`);
+  const types = { '.html': 'text/html', '.wasm': 'application/wasm' };
+  const server = http.createServer((request, response) => {
+    const file = path.join(folder, path.basename(new URL(request.url, 'http://here').pathname));
+    // The browser asks for an icon the page does not have.
+    if (!fs.existsSync(file)) { response.writeHead(file.endsWith('favicon.ico') ? 204 : 404); response.end(); return; }
+    response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+    response.end(fs.readFileSync(file));
+  });
+  await new Promise(resolve => server.listen(0, '127.0.0.1', resolve));
+  try {
+    const page = await openPage(browser, `http://127.0.0.1:${server.address().port}/quillmark.html`);
+    await mainScreen(page);
+    await showsShot(page, shot('main'), 'the served page\'s main screen');
+  } finally {
+    server.close();
+  }
 });
 
 test('Alt+Q ends the program with 0, and the page says it has ended', async (browser) => {
