@@ -224,17 +224,53 @@ test('a picked file counted by keys, printed, and its report kept across a reloa
   await showsShot(page, shot('viewer'), 'the report viewer after the reload');
 });
 
-test('a dropped file joins the start folder', async (browser) => {
+// Drops files as a user's drag would, onto the element with the id.
+async function drop(page, id, files) {
+  await page.evaluate((id, files) => {
+    const dropped = new DataTransfer();
+    for (const [name, text] of files) dropped.items.add(new File([text], name));
+    document.getElementById(id).dispatchEvent(new DragEvent('drop', { dataTransfer: dropped, bubbles: true, cancelable: true }));
+  }, id, files);
+  const names = files.map(([name]) => name);
+  assert(await until(() => page.$eval('#files-said', (e, names) => names.every(n => e.textContent.includes(n)), names)),
+         `the drop did not add ${names}: ` + await page.$eval('#files-said', e => e.textContent));
+}
+
+test('a drop joins the start folder, and onto the picture types the first file\'s DOS path', async (browser) => {
+  const folder = headlessFolder('drop', { 'LETTER.TXT': LETTER, 'NOTE.TXT': 'note\r\n' });
+  const shot = runHeadless(folder, SKIP_SPLASH + 'key alt+f\nwait 400\ntype C:\\FILES\\LETTER.TXT\nkey enter\n' +
+                           'wait 500\nshot report\nkey esc\nwait 300\nkey alt+q\n');
+  const page = await openPage(browser, pagePath, `clock=${CLOCK}`);
+  await mainScreen(page);
+  await chord(page, ['Alt'], 'KeyF');
+  // Beside the picture a drop only adds; onto it, it types the first file's path alone.
+  await drop(page, 'bar', [['NOTE.TXT', 'note\r\n']]);
+  await drop(page, 'screen', [['LETTER.TXT', LETTER], ['OTHER.TXT', 'other\r\n']]);
+  const bytes = await page.evaluate(() => Array.from(Module.FS.readFile('/C/FILES/LETTER.TXT')));
+  assert(Buffer.from(bytes).toString() === LETTER, 'the dropped file holds other bytes');
+  await new Promise(resolve => setTimeout(resolve, 300));
+  await page.keyboard.press('Enter');
+  await showsShot(page, shot('report'), 'the report of the dropped file');
+});
+
+test('a drop onto the picture of a file the page cannot add beeps', async (browser) => {
   const page = await openPage(browser, pagePath);
   await mainScreen(page);
   await page.evaluate(() => {
+    window.beeps = [];
+    const beep = Module.quillmarkPage.beep;
+    Module.quillmarkPage.beep = (hz, ms) => { window.beeps.push([hz, ms]); beep(hz, ms); };
+  });
+  // The start folder's REPORT folder takes the name.
+  await page.evaluate(() => {
     const dropped = new DataTransfer();
-    dropped.items.add(new File(['dropped\r\n'], 'DROPPED.TXT'));
+    dropped.items.add(new File(['x'], 'REPORT'));
     document.getElementById('screen').dispatchEvent(new DragEvent('drop', { dataTransfer: dropped, bubbles: true, cancelable: true }));
   });
-  assert(await until(() => page.$eval('#files-said', e => e.textContent.includes('DROPPED.TXT'))), 'the drop added nothing');
-  const bytes = await page.evaluate(() => Array.from(Module.FS.readFile('/C/FILES/DROPPED.TXT')));
-  assert(Buffer.from(bytes).toString() === 'dropped\r\n', 'the dropped file holds other bytes');
+  assert(await until(() => page.$eval('#files-said', e => e.textContent.includes('REPORT is not added'))),
+         'the page did not refuse the file: ' + await page.$eval('#files-said', e => e.textContent));
+  assert(await until(() => page.evaluate(() => window.beeps.length > 0)), 'the refused drop did not beep');
+  assert(JSON.stringify(await page.evaluate(() => window.beeps)) === '[[1000,100]]', 'the beep is not 1000 Hz for 100 ms');
 });
 
 test('a file at the page\'s limit counts; one larger is refused, and its name then cannot be opened', async (browser) => {

@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "host/pointer_feed.h"
 #include "host/shown_picture.h"
+#include "host/typed_input.h"
 #include "host/web/web_keys.h"
 #include "machine/graphics.h"
 #include "machine/keyboard.h"
@@ -23,6 +26,8 @@ void quillmark_present(const uint32_t* pixels);
 void quillmark_wait(int timeoutMs);
 // A square wave at toneHz on the page's audio, or silence for 0.
 void quillmark_tone(int toneHz);
+// toneHz for beepMs, then whatever the program sounds, without holding the program up.
+void quillmark_beep(int toneHz, int beepMs);
 }
 
 namespace {
@@ -49,6 +54,7 @@ class WebBackend : public Backend {
 
   int KeyDown(const char* key, const char* code, int modifiers);
   void Pointer(int x, int y, uint16_t buttons, bool over);
+  void Dropped(const char* hostPath);
 
  private:
   void PresentIfChanged();
@@ -93,6 +99,16 @@ void WebBackend::Pointer(int x, int y, uint16_t buttons, bool over) {
   overPicture_ = over;
   pointer_.Report(x, y, buttons);
   arrived_ = true;
+}
+
+// As the window's drop: the file's DOS path typed, or the refusal's beep.
+void WebBackend::Dropped(const char* hostPath) {
+  if (const std::optional<std::string> path = DroppedPath(hostPath)) {
+    QueueText(*path);
+    arrived_ = true;
+    return;
+  }
+  quillmark_beep(RefusedDropHz, RefusedDropMs);
 }
 
 void WebBackend::PresentIfChanged() {
@@ -155,6 +171,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE int WebKeyDown(const char* key, const char* code
 
 extern "C" EMSCRIPTEN_KEEPALIVE void WebPointer(int x, int y, int buttons, int over) {
   if (Page != nullptr) Page->Pointer(x, y, static_cast<uint16_t>(buttons & 3), over != 0);
+}
+
+// The host path of the first file dropped onto the picture, once it is in the start folder.
+extern "C" EMSCRIPTEN_KEEPALIVE void WebDropped(const char* hostPath) {
+  if (Page != nullptr) Page->Dropped(hostPath);
 }
 
 std::unique_ptr<Backend> MakeWebBackend(const WindowOptions&) {

@@ -4,7 +4,8 @@
 // pointer drawn over it while the page's pointer is over the picture. The page hands over
 // its key presses (through the window's key map, into the keyboard's queue) and its pointer
 // states (in screen pixels, every change of buttons seen by a query, as in the window).
-// The speaker sounds through the page's Web Audio once the user has touched the page.
+// A file dropped onto the picture types its DOS path, as a drop onto the window does. The
+// speaker sounds through the page's Web Audio once the user has touched the page.
 //
 // The program's loops run unchanged: a poll that finds nothing new right after another
 // poll, a key read on an empty buffer and a delay yield to the browser (they present the
