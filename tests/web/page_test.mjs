@@ -148,6 +148,17 @@ test('the main screen is the headless one, with the pointer drawn over it', asyn
          'the pointer stays drawn after the page\'s pointer left the picture');
 });
 
+test('the listing of all files, through its listing file, is the headless one', async (browser) => {
+  const files = { 'LETTER.TXT': LETTER, 'NOTES.TXT': 'notes\r\n', 'a long name.text': 'long\r\n' };
+  const shot = runHeadless(headlessFolder('listing', files), SKIP_SPLASH + 'key f3\nwait 500\nshot listing\n' +
+                           'key esc\nwait 300\nkey alt+q\n');
+  const page = await openPage(browser, pagePath);
+  await mainScreen(page);
+  for (const [name, text] of Object.entries(files)) await pick(page, localFile(name, text), name);
+  await page.keyboard.press('F3');
+  await showsShot(page, shot('listing'), 'the listing');
+});
+
 test('every key the program uses reaches it, and the browser keeps none', async (browser) => {
   const page = await openPage(browser, pagePath);
   await mainScreen(page);
