@@ -148,15 +148,22 @@ test('the main screen is the headless one, with the pointer drawn over it', asyn
          'the pointer stays drawn after the page\'s pointer left the picture');
 });
 
-test('the listing of all files, through its listing file, is the headless one', async (browser) => {
+test('the listing of all files and a file picked in its grid are the headless ones', async (browser) => {
   const files = { 'LETTER.TXT': LETTER, 'NOTES.TXT': 'notes\r\n', 'a long name.text': 'long\r\n' };
   const shot = runHeadless(headlessFolder('listing', files), SKIP_SPLASH + 'key f3\nwait 500\nshot listing\n' +
-                           'key esc\nwait 300\nkey alt+q\n');
-  const page = await openPage(browser, pagePath);
+                           'key space\nkey right\nwait 200\nshot grid\nkey enter\nwait 500\nshot report\n' +
+                           'key esc\nwait 300\nkey esc\nwait 300\nkey alt+q\n');
+  const page = await openPage(browser, pagePath, `clock=${CLOCK}`);
   await mainScreen(page);
   for (const [name, text] of Object.entries(files)) await pick(page, localFile(name, text), name);
   await page.keyboard.press('F3');
   await showsShot(page, shot('listing'), 'the listing');
+  // The grid reads the listing file back, which the listing holds since it wrote it.
+  await page.keyboard.press('Space');
+  await page.keyboard.press('ArrowRight');
+  await showsShot(page, shot('grid'), 'the grid');
+  await page.keyboard.press('Enter');
+  await showsShot(page, shot('report'), 'the report of the file picked in the grid');
 });
 
 test('every key the program uses reaches it, and the browser keeps none', async (browser) => {

@@ -1,4 +1,4 @@
-#include "dos/free_name.h"
+#include "dos/file_commit.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -11,4 +11,8 @@ bool RenameToFreeName(const char* from, const char* to) {
   if (errno != EINVAL && errno != ENOSYS) return false;
   // A file system without the no-replace rename still refuses a link over an entry.
   return link(from, to) == 0 && unlink(from) == 0;
+}
+
+int DuplicateDescriptor(int fd) {
+  return fcntl(fd, F_DUPFD_CLOEXEC, 0);
 }
