@@ -240,6 +240,17 @@ test('a picked file counted by keys, printed, and its report kept across a reloa
   await mainScreen(page);
   await chord(page, ['Alt'], 'KeyR');
   await showsShot(page, shot('viewer'), 'the report viewer after the reload');
+
+  // A deletion is saved as a write is: the next visit finds no report.
+  await chord(page, ['Alt'], 'KeyD');
+  assert(await until(() => page.evaluate(() => !Module.FS.readdir('/C/FILES/REPORT').includes('LETTER.REP'))),
+         'the viewer did not delete the report');
+  assert(await until(() => page.evaluate(() => window.quillmark.reports === 'saved')),
+         'the deletion was not saved: ' + await page.evaluate(() => window.quillmark.reports));
+  await page.reload();
+  await page.waitForFunction(() => window.quillmark.running && window.quillmark.frames > 0);
+  const left = await page.evaluate(() => Module.FS.readdir('/C/FILES/REPORT'));
+  assert(!left.includes('LETTER.REP'), 'the deleted report came back after a reload');
 });
 
 // Drops files as a user's drag would, onto the element with the id.
