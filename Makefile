@@ -26,7 +26,14 @@ TEST_PACKAGES += desktop-file-utils appstream mandoc groff-base
 # The package of make test's optimised build, as Debian's archive checks it.
 TEST_PACKAGES += lintian
 
-.PHONY: run test bench deps build clean fuzz random-sessions
+# make web: the program as a browser page, build/web/quillmark.html (and build/web/served/
+#   for a server), built by Debian's emscripten; its fonts come through a native build's fontgen.
+WEB_PACKAGES := emscripten nodejs
+# The page's tests and benchmarks open it in Debian's Chromium, driven from Node by
+# puppeteer-core, which npm installs from tests/web's lock file (npm comes with nodejs here).
+TEST_PACKAGES += chromium nodejs $(WEB_PACKAGES)
+
+.PHONY: run test bench deps build clean fuzz random-sessions web web-page web-test-deps
 
 deps:
 	@missing=""; \
@@ -45,6 +52,23 @@ build: deps
 
 run: build
 	./build/release/quillmark
+
+web: PACKAGES += $(WEB_PACKAGES)
+web: deps
+	$(MAKE) --no-print-directory web-page
+
+# The page alone, once the packages are there.
+web-page:
+	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DQUILLMARK_TESTS=OFF
+	cmake --build build/release -j $(JOBS) --target fontgen
+	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B build/web -DCMAKE_BUILD_TYPE=MinSizeRel \
+	  -DQUILLMARK_FONTGEN=$(CURDIR)/build/release/tools/fontgen
+	cmake --build build/web -j $(JOBS)
+
+# The page's test driver, installed from the committed lock file when it changed.
+web-test-deps:
+	@[ tests/web/node_modules/.package-lock.json -nt tests/web/package-lock.json ] || \
+	  (cd tests/web && npm ci --no-audit --no-fund)
 
 # make install: the plain build, installed under PREFIX (default /usr/local), below DESTDIR.
 # make package: the optimised build with a Debian package's hardening flags, as a package,
@@ -89,6 +113,7 @@ test: deps
 	cmake -S . -B build/release-check -DCMAKE_BUILD_TYPE=Release -DQUILLMARK_TESTS=OFF \
 	  -DQUILLMARK_WERROR=ON -DQUILLMARK_HARDENING=ON
 	cmake --build build/release-check -j $(JOBS)
+	$(MAKE) --no-print-directory web-page web-test-deps
 	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=5 FUZZ_TARGETS=
 	ctest --test-dir build/test --output-on-failure --no-tests=error -j $(JOBS)
 	$(MAKE) --no-print-directory tsan-count
@@ -117,10 +142,13 @@ random-sessions: deps
 
 # The window's benchmarks run the program under an X server of their own and drive it.
 BENCH_PACKAGES := xvfb xdotool
+# The page's benchmarks measure the page in Debian's Chromium.
+BENCH_PACKAGES += chromium nodejs $(WEB_PACKAGES)
 bench: PACKAGES += $(BENCH_PACKAGES)
 bench: deps
 	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DQUILLMARK_TESTS=OFF -DQUILLMARK_BENCH=ON
 	cmake --build build/bench -j $(JOBS)
+	$(MAKE) --no-print-directory web-page web-test-deps
 	bench/run build/bench
 
 clean:

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/keys.h"
+#include "script_keystroke.h"
 
 namespace {
 
@@ -48,15 +48,7 @@ TEST(SdlKeys, MapToTheScriptsKeystrokes) {
     const SdlKeyPress press = MapSdlKey(c.sym, c.mod);
     const std::string what = std::string(SDL_GetKeyName(c.sym)) + " mod " + std::to_string(c.mod);
     EXPECT_EQ(press.dropsText, c.dropsText) << what;
-    if (c.scriptName.empty()) {
-      EXPECT_FALSE(press.keystroke.has_value()) << what;
-      continue;
-    }
-    const auto expected = KeyByName(c.scriptName);
-    ASSERT_TRUE(expected.has_value()) << c.scriptName;
-    ASSERT_TRUE(press.keystroke.has_value()) << what;
-    EXPECT_EQ(press.keystroke->ch, expected->ch) << what;
-    EXPECT_EQ(press.keystroke->scan, expected->scan) << what;
+    ExpectScriptKeystroke(press.keystroke, c.scriptName, what);
   }
 }
 

@@ -5,12 +5,30 @@
 #include "app/main_screen.h"
 #include "app/shell_commands.h"
 #include "host/runner.h"
+#ifdef __EMSCRIPTEN__
+#include "host/web/web_backend.h"
+#else
 #include "host/window/sdl_backend.h"
+#endif
+
+namespace {
+
+// The screen this build shows the program on: the browser page's canvas in emscripten's
+// build, the window everywhere else.
+WindowMaker HostWindow() {
+#ifdef __EMSCRIPTEN__
+  return MakeWebBackend;
+#else
+  return MakeSdlBackend;
+#endif
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (const auto exitCode = RunShellCommand(argc, argv)) return *exitCode;
   const std::string usage = ProgramUsage();
-  const HostStart start = StartHost(argc, argv, usage, MakeSdlBackend);
+  const HostStart start = StartHost(argc, argv, usage, HostWindow());
   if (start.exitCode >= 0) return start.exitCode;
   RunQuillmark(start.fileToOpen);
 }

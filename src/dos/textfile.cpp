@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dos/dosfs.h"
+#include "dos/file_commit.h"
 #include "machine/ascii.h"
 
 namespace {
@@ -84,10 +85,7 @@ bool Commit(TextFileState& file) {
     if (file.replaces) {
       placed = rename(from, to) == 0;
     } else {
-      // A file that appeared under the name meanwhile is not the program's to overwrite.
-      placed = renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0;
-      if (!placed && (errno == EINVAL || errno == ENOSYS))
-        placed = link(from, to) == 0 && unlink(from) == 0;
+      placed = RenameToFreeName(from, to);
     }
     if (!placed) Fail(file, DosError::DiskWriteError);
   }
@@ -106,7 +104,7 @@ void LetWrittenGo(TextFileState& file) {
 // written whole and put in place stays held.
 void Release(TextFileState& file) {
   if (file.mode == Mode::Writing) Flush(file);
-  const int held = file.temporary.empty() ? -1 : fcntl(file.fd, F_DUPFD_CLOEXEC, 0);
+  const int held = file.temporary.empty() ? -1 : DuplicateDescriptor(file.fd);
   if (file.fd >= 0 && close(file.fd) != 0 && file.mode == Mode::Writing) {
     Fail(file, DosError::DiskWriteError);
     file.lost = true;
@@ -352,7 +350,7 @@ void ResetWritten(TextFile& reader, const TextFile& writer) {
   Start(state);
   const int held = writer.state->written;
   if (held < 0) return Fail(state, DosError::FileNotFound);
-  const int fd = fcntl(held, F_DUPFD_CLOEXEC, 0);
+  const int fd = DuplicateDescriptor(held);
   if (fd < 0) return Fail(state, DosErrorFromErrno(errno));
   // The copy shares the held file's offset; no other reading of it goes on meanwhile.
   if (lseek(fd, 0, SEEK_SET) != 0) {

@@ -12,13 +12,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "host/app_icon.h"
+#include "host/pointer_feed.h"
+#include "host/shown_picture.h"
 #include "host/stop_signals.h"
 #include "host/typed_input.h"
 #include "host/window/sdl_keys.h"
@@ -34,26 +34,6 @@ namespace {
 // signal is noticed, and how often an idle program wakes.
 constexpr uint32_t IdleWaitMs = 100;
 constexpr int AudioRate = 44100;
-
-// The pointer arrow: 'X' black outline, '.' white inside; the hot spot is the top-left.
-constexpr std::array<std::string_view, 16> ArrowShape{{
-    "X",
-    "XX",
-    "X.X",
-    "X..X",
-    "X...X",
-    "X....X",
-    "X.....X",
-    "X......X",
-    "X.......X",
-    "X........X",
-    "X.....XXXX",
-    "X..X..X",
-    "X.X X..X",
-    "XX  X..X",
-    "X    X..X",
-    "      XX",
-}};
 
 // The sizes of the window's icon; a window manager picks the one that suits it.
 constexpr std::array<int, 3> WindowIconSizes{16, 32, 48};
@@ -83,9 +63,8 @@ int EndOnRefusedRequest(Display* display, XErrorEvent* error) {
   EndProgram(1);
 }
 
-uint32_t ToArgb(const Rgb& c) {
-  return 0xFF000000u | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
-}
+constexpr PixelColours ArgbColours = PackedColours(
+    [](const Rgb& c) { return 0xFF000000u | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b; });
 
 int FloorDiv(int a, int b) {
   return a >= 0 ? a / b : -((-a + b - 1) / b);
@@ -128,14 +107,6 @@ class StderrMuted {
   int saved_;
 };
 
-// Where the pointer is and which buttons are down, as the window reported them.
-struct PointerState {
-  int x = 0;
-  int y = 0;
-  uint16_t buttons = 0;
-  bool moveOnly = false;  // the buttons stayed as the state before left them
-};
-
 class SdlBackend : public Backend {
  public:
   explicit SdlBackend(const WindowOptions& options) : options_(options) {}
@@ -159,9 +130,6 @@ class SdlBackend : public Backend {
   void HandlePointer(int windowX, int windowY, uint16_t buttons);
   // Takes in every event waiting, or waits up to waitMs for the first; true if any came.
   bool Pump(uint32_t waitMs);
-  // Hands the mouse driver the pointer states in order, up to the next change of buttons
-  // that no pointer query has seen yet; true if it handed over any.
-  bool ApplyPointer(bool query);
   SDL_Rect OutputPicture() const;
   void PresentIfChanged();
   bool HasWindowManager() const;
@@ -182,19 +150,13 @@ class SdlBackend : public Backend {
   uint32_t phase_ = 0;
   std::vector<uint32_t> argb_ = std::vector<uint32_t>(size_t{ScreenWidth} * ScreenHeight);
   uint64_t startMs_ = 0;
-  uint32_t shownGeneration_ = 0;
-  bool shownAny_ = false;
-  bool shownPointer_ = false;
-  int shownX_ = -1;
-  int shownY_ = -1;
+  ShownPicture shown_;
   bool lastWasPoll_ = false;
   bool lastHadNews_ = false;
-  bool dropText_ = false;             // the text event after an Alt or Ctrl key
-  bool dropTyped_ = false;            // a file of the drop under way has typed its path
-  uint16_t windowButtons_ = 0;        // after every event taken in
-  std::deque<PointerState> pending_;  // not yet handed to the mouse driver
-  uint16_t appliedButtons_ = 0;
-  bool changeUnseen_ = false;
+  bool dropText_ = false;       // the text event after an Alt or Ctrl key
+  bool dropTyped_ = false;      // a file of the drop under way has typed its path
+  uint16_t windowButtons_ = 0;  // after every event taken in
+  PointerFeed pointer_;
   bool overPicture_ = false;  // the host's pointer
 };
 
@@ -304,7 +266,7 @@ void SdlBackend::SetIcon() {
 void SdlBackend::SetFullscreen(bool on) {
   if (on == fullscreen_) return;
   fullscreen_ = on;
-  shownAny_ = false;
+  shown_.Forget();
   if (HasWindowManager()) {
     SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     return;
@@ -448,10 +410,6 @@ void SdlBackend::HandlePointer(int windowX, int windowY, uint16_t buttons) {
   // Window coordinates in output pixels (they differ on a display that scales windows).
   const int outputX = windowX * outputW / std::max(1, windowW);
   const int outputY = windowY * outputH / std::max(1, windowH);
-  const uint16_t before = pending_.empty() ? appliedButtons_ : pending_.back().buttons;
-  const PointerState state{FloorDiv((outputX - picture.x) * ScreenWidth, picture.w),
-                           FloorDiv((outputY - picture.y) * ScreenHeight, picture.h), buttons,
-                           buttons == before};
   const bool over = outputX >= picture.x && outputX < picture.x + picture.w &&
                     outputY >= picture.y && outputY < picture.y + picture.h;
   if (over != overPicture_) {
@@ -459,27 +417,8 @@ void SdlBackend::HandlePointer(int windowX, int windowY, uint16_t buttons) {
     // Beside the picture the host's own pointer shows where the mouse is.
     SDL_ShowCursor(over ? SDL_DISABLE : SDL_ENABLE);
   }
-  // Moves between two changes of buttons matter only where they end; a change keeps its place.
-  if (state.moveOnly && !pending_.empty() && pending_.back().moveOnly) {
-    pending_.back() = state;
-  } else {
-    pending_.push_back(state);
-  }
-}
-
-bool SdlBackend::ApplyPointer(bool query) {
-  bool applied = false;
-  while (!pending_.empty() && !changeUnseen_) {
-    applied = true;
-    const PointerState next = pending_.front();
-    pending_.pop_front();
-    changeUnseen_ = next.buttons != appliedButtons_;
-    appliedButtons_ = next.buttons;
-    SetPointerPosition(next.x, next.y);
-    SetPointerButtons(next.buttons);
-  }
-  if (query) changeUnseen_ = false;
-  return applied;
+  pointer_.Report(FloorDiv((outputX - picture.x) * ScreenWidth, picture.w),
+                  FloorDiv((outputY - picture.y) * ScreenHeight, picture.h), buttons);
 }
 
 uint16_t ButtonBit(uint8_t button) {
@@ -524,7 +463,7 @@ void SdlBackend::HandleEvent(const SDL_Event& event) {
       break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_LEAVE) overPicture_ = false;
-      shownAny_ = false;
+      shown_.Forget();
       break;
     default:
       break;
@@ -550,36 +489,14 @@ bool SdlBackend::Pump(uint32_t waitMs) {
 void SdlBackend::PresentIfChanged() {
   if (renderer_ == nullptr) return;
   const bool pointer = PointerVisible() && overPicture_;
-  const int x = PointerX();
-  const int y = PointerY();
-  if (shownAny_ && FramebufferGeneration() == shownGeneration_ && pointer == shownPointer_ &&
-      (!pointer || (x == shownX_ && y == shownY_))) {
-    return;
-  }
-  const uint8_t* pixels = FramebufferPixels();
-  for (size_t i = 0; i < argb_.size(); ++i) argb_[i] = ToArgb(VgaPalette[pixels[i] & 15]);
-  if (pointer) {
-    for (size_t row = 0; row < ArrowShape.size(); ++row) {
-      for (size_t col = 0; col < ArrowShape[row].size(); ++col) {
-        const char c = ArrowShape[row][col];
-        const int px = x + static_cast<int>(col);
-        const int py = y + static_cast<int>(row);
-        if (c == ' ' || px >= ScreenWidth || py >= ScreenHeight) continue;
-        argb_[static_cast<size_t>(py) * ScreenWidth + px] = ToArgb(VgaPalette[c == 'X' ? 0 : 15]);
-      }
-    }
-  }
+  if (!shown_.Stale(pointer)) return;
+  shown_.Compose(argb_, ArgbColours, pointer);
   const SDL_Rect picture = OutputPicture();
   SDL_UpdateTexture(texture_, nullptr, argb_.data(), ScreenWidth * 4);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
   SDL_RenderPresent(renderer_);
-  shownAny_ = true;
-  shownGeneration_ = FramebufferGeneration();
-  shownPointer_ = pointer;
-  shownX_ = x;
-  shownY_ = y;
 }
 
 void SdlBackend::TakeInput(InputCheck check) {
@@ -588,8 +505,7 @@ void SdlBackend::TakeInput(InputCheck check) {
   // A check waits only when nothing is there for it: a key check with a keystroke in the
   // buffer, or a pointer query with a change of buttons to see, goes on at once. A change
   // waiting for a query is no news to a key check, nor a keystroke to a query.
-  const bool pointerNews =
-      query ? changeUnseen_ || !pending_.empty() : !pending_.empty() && !changeUnseen_;
+  const bool pointerNews = pointer_.NewsFor(query);
   MoveQueuedKeystrokes();
   const bool keyNews = !query && KeystrokesWaiting() > 0;
   bool news = Pump(0) || pointerNews || keyNews;
@@ -598,7 +514,7 @@ void SdlBackend::TakeInput(InputCheck check) {
     news = Pump(IdleWaitMs);
   }
   MoveQueuedKeystrokes();
-  lastHadNews_ = ApplyPointer(query) || news;
+  lastHadNews_ = pointer_.Apply(query) || news;
   PresentIfChanged();
   lastWasPoll_ = true;
 }
@@ -608,7 +524,7 @@ void SdlBackend::WaitForKeystroke() {
   while (KeystrokesWaiting() == 0) {
     PresentIfChanged();
     Pump(IdleWaitMs);
-    ApplyPointer(false);
+    pointer_.Apply(false);
     MoveQueuedKeystrokes();
   }
   lastWasPoll_ = false;
@@ -619,7 +535,7 @@ void SdlBackend::Delay(uint32_t delayMs) {
   const uint64_t endMs = NowMs() + delayMs;
   for (uint64_t now = NowMs(); now < endMs; now = NowMs()) {
     Pump(static_cast<uint32_t>(std::min<uint64_t>(endMs - now, IdleWaitMs)));
-    ApplyPointer(false);
+    pointer_.Apply(false);
     PresentIfChanged();
   }
   lastWasPoll_ = false;

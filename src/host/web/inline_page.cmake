@@ -1,0 +1,15 @@
+# Writes OUTPUT: the page PAGE with the program's script PROGRAM where its marker stands.
+#   cmake -DPAGE=page.html -DPROGRAM=quillmark.js -DOUTPUT=quillmark.html -P inline_page.cmake
+file(READ ${PAGE} page)
+file(READ ${PROGRAM} program)
+string(FIND "${program}" "</script" closing)
+if(NOT closing EQUAL -1)
+  message(FATAL_ERROR "${PROGRAM} holds </script, which would end the page's script early")
+endif()
+set(marker "<script src=\"quillmark.js\"></script>")
+string(FIND "${page}" "${marker}" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "${PAGE} has no ${marker} to put the program in")
+endif()
+string(REPLACE "${marker}" "<script>\n${program}</script>" page "${page}")
+file(WRITE ${OUTPUT} "${page}")

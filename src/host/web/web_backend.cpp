@@ -1,0 +1,183 @@
+#include "host/web/web_backend.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/pointer_feed.h"
+#include "host/shown_picture.h"
+#include "host/typed_input.h"
+#include "host/web/web_keys.h"
+#include "machine/graphics.h"
+#include "machine/keyboard.h"
+#include "machine/mouse.h"
+
+// The page's side, in web_library.js.
+extern "C" {
+// Shows a frame of ScreenWidth x ScreenHeight pixels, each its R, G, B, A bytes.
+void quillmark_present(const uint32_t* pixels);
+// Yields to the browser until the page has input for the program, or timeoutMs have passed
+// (never, for -1). Asynchronous: the program's stack is put aside while it sleeps.
+void quillmark_wait(int timeoutMs);
+// A square wave at toneHz on the page's audio, or silence for 0.
+void quillmark_tone(int toneHz);
+// toneHz for beepMs, then whatever the program sounds, without holding the program up.
+void quillmark_beep(int toneHz, int beepMs);
+}
+
+namespace {
+
+// A canvas's pixels are R, G, B, A in memory: a little-endian word holds them as 0xAABBGGRR.
+constexpr PixelColours RgbaColours = PackedColours(
+    [](const Rgb& c) { return 0xFF000000u | (uint32_t{c.b} << 16) | (uint32_t{c.g} << 8) | c.r; });
+
+// What the page's keydown handler is told: whether the press was the program's.
+constexpr int NotTaken = 0;
+constexpr int KeystrokeTaken = 0x10000;
+constexpr int FullscreenTaken = 0x20000;
+
+class WebBackend : public Backend {
+ public:
+  bool OpenDisplay() override;
+  void CloseDisplay() override;
+  void TakeInput(InputCheck check) override;
+  void WaitForKeystroke() override;
+  void Delay(uint32_t delayMs) override;
+  uint64_t NowMs() override { return static_cast<uint64_t>(emscripten_get_now() - startMs_); }
+  void Tone(uint16_t toneHz) override { quillmark_tone(toneHz); }
+  void Quiet() override { quillmark_tone(0); }
+
+  int KeyDown(const char* key, const char* code, int modifiers);
+  void Pointer(int x, int y, uint16_t buttons, bool over);
+  void Dropped(const char* hostPath);
+
+ private:
+  void PresentIfChanged();
+  // Presents, then yields until input arrives or timeoutMs have passed; true if input came.
+  bool Sleep(int timeoutMs);
+
+  double startMs_ = 0;
+  ShownPicture shown_;
+  std::vector<uint32_t> rgba_ = std::vector<uint32_t>(size_t{ScreenWidth} * ScreenHeight);
+  PointerFeed pointer_;
+  bool overPicture_ = false;  // the page's pointer
+  bool arrived_ = false;      // input came since the last check
+  bool lastWasPoll_ = false;
+  bool lastHadNews_ = false;
+};
+
+// The page reaches the backend through the program's exports, which run while it sleeps.
+WebBackend* Page = nullptr;
+
+bool WebBackend::OpenDisplay() {
+  startMs_ = emscripten_get_now();
+  Page = this;
+  return true;
+}
+
+void WebBackend::CloseDisplay() {
+  PresentIfChanged();
+  Quiet();
+  Page = nullptr;
+}
+
+int WebBackend::KeyDown(const char* key, const char* code, int modifiers) {
+  const WebKeyPress press = MapWebKey(key, code, static_cast<uint8_t>(modifiers));
+  if (press.togglesFullscreen) return FullscreenTaken;
+  if (!press.keystroke) return NotTaken;
+  QueueKeystroke(*press.keystroke);
+  arrived_ = true;
+  return KeystrokeTaken | press.keystroke->scan << 8 | press.keystroke->ch;
+}
+
+void WebBackend::Pointer(int x, int y, uint16_t buttons, bool over) {
+  overPicture_ = over;
+  pointer_.Report(x, y, buttons);
+  arrived_ = true;
+}
+
+// As the window's drop: the file's DOS path typed, or the refusal's beep.
+void WebBackend::Dropped(const char* hostPath) {
+  if (const std::optional<std::string> path = DroppedPath(hostPath)) {
+    QueueText(*path);
+    arrived_ = true;
+    return;
+  }
+  quillmark_beep(RefusedDropHz, RefusedDropMs);
+}
+
+void WebBackend::PresentIfChanged() {
+  const bool pointer = PointerVisible() && overPicture_;
+  if (!shown_.Stale(pointer)) return;
+  shown_.Compose(rgba_, RgbaColours, pointer);
+  quillmark_present(rgba_.data());
+}
+
+bool WebBackend::Sleep(int timeoutMs) {
+  PresentIfChanged();
+  if (!arrived_) quillmark_wait(timeoutMs);
+  return std::exchange(arrived_, false);
+}
+
+void WebBackend::TakeInput(InputCheck check) {
+  const bool query = check == InputCheck::PointerQuery;
+  // As in the window: a check waits only when nothing is there for it, and only after a
+  // poll that found nothing either, since right after news the program is busy with it.
+  const bool pointerNews = pointer_.NewsFor(query);
+  MoveQueuedKeystrokes();
+  const bool keyNews = !query && KeystrokesWaiting() > 0;
+  bool news = std::exchange(arrived_, false) || pointerNews || keyNews;
+  if (!news && lastWasPoll_ && !lastHadNews_ && check != InputCheck::KeyRead) news = Sleep(-1);
+  MoveQueuedKeystrokes();
+  lastHadNews_ = pointer_.Apply(query) || news;
+  lastWasPoll_ = true;
+}
+
+void WebBackend::WaitForKeystroke() {
+  MoveQueuedKeystrokes();
+  while (KeystrokesWaiting() == 0) {
+    Sleep(-1);
+    pointer_.Apply(false);
+    MoveQueuedKeystrokes();
+  }
+  lastWasPoll_ = false;
+}
+
+void WebBackend::Delay(uint32_t delayMs) {
+  const uint64_t endMs = NowMs() + delayMs;
+  for (uint64_t now = NowMs(); now < endMs; now = NowMs()) {
+    // Input during the delay moves the pointer over the picture; keys wait in the queue.
+    if (Sleep(static_cast<int>(endMs - now))) pointer_.Apply(false);
+  }
+  PresentIfChanged();
+  lastWasPoll_ = false;
+}
+
+}  // namespace
+
+// The page's handlers: a key press (its DOM key and code, and the modifier bits of
+// web_keys.h), and the pointer in screen pixels with its buttons (1 left, 2 right) and
+// whether it is over the picture. A key's answer is 0 when it is the browser's; otherwise
+// 0x10000 with the keystroke's scan code and character in the low bytes, or 0x20000 for
+// the fullscreen toggle.
+extern "C" EMSCRIPTEN_KEEPALIVE int WebKeyDown(const char* key, const char* code, int modifiers) {
+  return Page != nullptr ? Page->KeyDown(key, code, modifiers) : NotTaken;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void WebPointer(int x, int y, int buttons, int over) {
+  if (Page != nullptr) Page->Pointer(x, y, static_cast<uint16_t>(buttons & 3), over != 0);
+}
+
+// The host path of the first file dropped onto the picture, once it is in the start folder.
+extern "C" EMSCRIPTEN_KEEPALIVE void WebDropped(const char* hostPath) {
+  if (Page != nullptr) Page->Dropped(hostPath);
+}
+
+std::unique_ptr<Backend> MakeWebBackend(const WindowOptions&) {
+  return std::make_unique<WebBackend>();
+}

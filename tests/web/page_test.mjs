@@ -1,0 +1,405 @@
+// The browser page in Debian's Chromium, against the headless program on the same clock and
+// folder: the page's canvas must show what the headless shots hold, pixel for pixel.
+//
+//   node tests/web/page_test.mjs PAGE QUILLMARK
+//
+// PAGE is the built page (build/web/quillmark.html), QUILLMARK the native program whose
+// headless runs give the shots and printouts to compare with. Exits 77 (a skip) after
+// saying why when Chromium cannot start, 1 when a test fails.
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import { launchChromium, openPage, chord, until } from './chromium.mjs';
+
+const [pagePath, quillmark] = process.argv.slice(2).map(p => p && path.resolve(p));
+if (!pagePath || !quillmark) {
+  console.error('usage: node page_test.mjs PAGE QUILLMARK');
+  process.exit(2);
+}
+for (const [what, file] of [['the page', pagePath], ['the program', quillmark]]) {
+  if (!fs.existsSync(file)) {
+    console.error(`${what} ${file} is missing (make web builds the page)`);
+    process.exit(1);
+  }
+}
+
+const CLOCK = '2026-03-14T09:30';
+const LETTER = 'Dear Sir,\r\nthank you for the letter of the 2nd.\r\nYours, A. B.\r\n';
+// The page holds files up to this size.
+const FILE_LIMIT_BYTES = 1024 * 1024 * 1024;
+const SKIP_SPLASH = 'key esc\nwait 200\n';
+const COUNT_LETTER = 'key alt+f\nwait 400\ntype LETTER.TXT\nkey enter\nwait 500\n';
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'quillmark-page-'));
+
+function assert(condition, message) {
+  if (!condition) throw new Error(message);
+}
+
+// A folder laid out as the page lays out its own: drive C: with the start folder FILES and
+// its REPORT folder; files maps names in FILES to their bytes (a number: a sparse file of
+// that size).
+function headlessFolder(name, files = {}) {
+  const root = path.join(scratch, name);
+  const start = path.join(root, 'C', 'FILES');
+  fs.mkdirSync(path.join(start, 'REPORT'), { recursive: true });
+  for (const [file, bytes] of Object.entries(files)) {
+    if (typeof bytes === 'number') {
+      fs.closeSync(fs.openSync(path.join(start, file), 'w'));
+      fs.truncateSync(path.join(start, file), bytes);
+    } else {
+      fs.writeFileSync(path.join(start, file), bytes);
+    }
+  }
+  return { root, start, printer: path.join(root, 'printouts.txt'), shots: root };
+}
+
+// Runs the headless program in the folder with the script; its shots land in the folder.
+function runHeadless(folder, script) {
+  const run = spawnSync(quillmark, ['--headless', '--script', '-', '--shots', folder.shots,
+                                    '--clock', CLOCK, '--drive', `C=${path.join(folder.root, 'C')}`,
+                                    '--printer', folder.printer],
+                        { cwd: folder.start, input: script, encoding: 'utf8', timeout: 60000 });
+  assert(run.status === 0, `the headless program ended with ${run.status}: ${run.stderr}`);
+  return (name) => path.join(folder.shots, name + '.png');
+}
+
+// Compares the canvas with a headless shot: the pixels that differ outside the pointer's
+// box, and inside it.
+async function compareWithShot(page, shotPath, pointer) {
+  const png = fs.readFileSync(shotPath).toString('base64');
+  return page.evaluate(async (png, pointer) => {
+    const blob = await (await fetch('data:image/png;base64,' + png)).blob();
+    const bitmap = await createImageBitmap(blob, { colorSpaceConversion: 'none' });
+    const shot = new OffscreenCanvas(640, 480).getContext('2d');
+    shot.drawImage(bitmap, 0, 0);
+    const want = shot.getImageData(0, 0, 640, 480).data;
+    const have = document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 480).data;
+    let outside = 0, inside = 0;
+    for (let y = 0; y < 480; y++) {
+      for (let x = 0; x < 640; x++) {
+        const i = (y * 640 + x) * 4;
+        if (have[i] === want[i] && have[i + 1] === want[i + 1] && have[i + 2] === want[i + 2]) continue;
+        const inBox = pointer && x >= pointer.x && x < pointer.x + 10 && y >= pointer.y && y < pointer.y + 16;
+        if (inBox) inside++; else outside++;
+      }
+    }
+    return { outside, inside };
+  }, png, pointer);
+}
+
+// Waits until the canvas shows the shot outside the pointer's box (the program draws as it
+// goes); fails with what still differed.
+async function showsShot(page, shotPath, what, pointer = null) {
+  let last = null;
+  const shown = await until(async () => {
+    last = await compareWithShot(page, shotPath, pointer);
+    return last.outside === 0;
+  }, 5000);
+  assert(shown, `${what}: ${last.outside} pixels outside the pointer differ from ${path.basename(shotPath)}`);
+  return last;
+}
+
+// The page after its splash, ended by a key as a user would.
+async function mainScreen(page) {
+  await page.keyboard.press('Space');
+}
+
+async function pick(page, file, name) {
+  const picker = await page.$('#picker');
+  await picker.uploadFile(file);
+  assert(await until(() => page.$eval('#files-said', (e, name) => e.textContent.includes(name), name), 20000),
+         `the picker did not add ${name}: ` + await page.$eval('#files-said', e => e.textContent));
+}
+
+async function typeKeys(page, text) {
+  await page.keyboard.type(text);
+}
+
+function localFile(name, bytes) {
+  const file = path.join(scratch, 'local', name);
+  fs.mkdirSync(path.dirname(file), { recursive: true });
+  if (typeof bytes === 'number') {
+    fs.closeSync(fs.openSync(file, 'w'));
+    fs.truncateSync(file, bytes);
+  } else {
+    fs.writeFileSync(file, bytes);
+  }
+  return file;
+}
+
+const tests = [];
+const test = (name, body) => tests.push({ name, body });
+
+test('the main screen is the headless one, with the pointer drawn over it', async (browser) => {
+  const shot = runHeadless(headlessFolder('main'), SKIP_SPLASH + 'shot main\nkey alt+q\n');
+  const page = await openPage(browser, pagePath, `clock=${CLOCK}`);
+  await mainScreen(page);
+  // The pointer at picture pixel (320, 240), at the page's scale of 2.
+  const box = await page.$eval('#screen', e => { const r = e.getBoundingClientRect(); return { x: r.x, y: r.y, w: r.width }; });
+  assert(box.w === 1280, `the canvas is ${box.w} pixels wide at a scale of 2, not 1280`);
+  await page.mouse.move(box.x + 641, box.y + 481);
+  const seen = await showsShot(page, shot('main'), 'the main screen', { x: 320, y: 240 });
+  assert(await until(async () => (await compareWithShot(page, shot('main'), { x: 320, y: 240 })).inside > 20),
+         `the pointer is not drawn over the picture (${seen.inside} pixels in its box differ)`);
+  await page.mouse.move(box.x + 1400, box.y + 100);
+  assert(await until(async () => (await compareWithShot(page, shot('main'), null)).outside === 0),
+         'the pointer stays drawn after the page\'s pointer left the picture');
+});
+
+test('the listing of all files and a file picked in its grid are the headless ones', async (browser) => {
+  const files = { 'LETTER.TXT': LETTER, 'NOTES.TXT': 'notes\r\n', 'a long name.text': 'long\r\n' };
+  const shot = runHeadless(headlessFolder('listing', files), SKIP_SPLASH + 'key f3\nwait 500\nshot listing\n' +
+                           'key space\nkey right\nwait 200\nshot grid\nkey enter\nwait 500\nshot report\n' +
+                           'key esc\nwait 300\nkey esc\nwait 300\nkey alt+q\n');
+  const page = await openPage(browser, pagePath, `clock=${CLOCK}`);
+  await mainScreen(page);
+  for (const [name, text] of Object.entries(files)) await pick(page, localFile(name, text), name);
+  await page.keyboard.press('F3');
+  await showsShot(page, shot('listing'), 'the listing');
+  // The grid reads the listing file back, which the listing holds since it wrote it.
+  await page.keyboard.press('Space');
+  await page.keyboard.press('ArrowRight');
+  await showsShot(page, shot('grid'), 'the grid');
+  await page.keyboard.press('Enter');
+  await showsShot(page, shot('report'), 'the report of the file picked in the grid');
+});
+
+test('every key the program uses reaches it, and the browser keeps none', async (browser) => {
+  const page = await openPage(browser, pagePath);
+  await mainScreen(page);
+  await page.evaluate(() => {
+    window.keysPrevented = [];
+    document.addEventListener('keydown', e => window.keysPrevented.push([e.code, e.defaultPrevented]));
+  });
+  const origin = await page.evaluate(() => performance.timeOrigin);
+  const keys = [
+    [[], 'ArrowUp', [0, 72]], [[], 'ArrowDown', [0, 80]], [[], 'ArrowLeft', [0, 75]],
+    [[], 'ArrowRight', [0, 77]], [[], 'Enter', [13, 0]], [[], 'Escape', [27, 0]],
+    [[], 'Tab', [9, 0]], [[], 'Backspace', [8, 0]], [[], 'Space', [32, 0]],
+    [['Alt'], 'KeyE', [0, 18]], [['Alt'], 'KeyD', [0, 32]], [['Alt'], 'KeyP', [0, 25]],
+    [[], 'F1', [0, 59]], [['Alt'], 'KeyA', [0, 30]], [[], 'F2', [0, 60]], [[], 'F3', [0, 61]],
+    [['Alt'], 'KeyL', [0, 38]], [['Alt'], 'KeyR', [0, 19]], [['Alt'], 'KeyF', [0, 33]],
+    [['Alt'], 'KeyQ', [0, 16]],
+  ];
+  const before = await page.evaluate(() => window.quillmark.keystrokes.length);
+  for (const [modifiers, code] of keys) await chord(page, modifiers, code);
+  const taken = await page.evaluate(n => window.quillmark.keystrokes.slice(n), before);
+  const prevented = await page.evaluate(() => window.keysPrevented.filter(([code]) => !code.startsWith('Alt')));
+  keys.forEach(([modifiers, code, keystroke], i) => {
+    const name = [...modifiers, code].join('+');
+    assert(JSON.stringify(taken[i]) === JSON.stringify(keystroke),
+           `${name} gave the keystroke ${JSON.stringify(taken[i])}, not ${JSON.stringify(keystroke)}`);
+    assert(prevented[i] && prevented[i][0] === code && prevented[i][1], `${name} was left to the browser`);
+  });
+  assert(await page.evaluate(() => performance.timeOrigin) === origin, 'the keys made the page load anew');
+});
+
+test('a picked file counted by keys, printed, and its report kept across a reload', async (browser) => {
+  const folder = headlessFolder('count', { 'LETTER.TXT': LETTER });
+  const shot = runHeadless(folder, SKIP_SPLASH + COUNT_LETTER +
+                           'shot report\nkey alt+p\nwait 300\nkey space\nwait 300\nkey esc\nwait 300\nkey alt+q\n');
+  runHeadless(folder, SKIP_SPLASH + 'key alt+r\nwait 1000\nshot viewer\nkey esc\nwait 400\nkey alt+q\n');
+  const printout = fs.readFileSync(folder.printer);
+  assert(printout.length > 100, 'the headless printout is empty');
+
+  const page = await openPage(browser, pagePath, `clock=${CLOCK}`);
+  await mainScreen(page);
+  await pick(page, localFile('LETTER.TXT', LETTER), 'LETTER.TXT');
+  await chord(page, ['Alt'], 'KeyF');
+  await typeKeys(page, 'LETTER.TXT');
+  await page.keyboard.press('Enter');
+  await showsShot(page, shot('report'), 'the report dialog');
+
+  await chord(page, ['Alt'], 'KeyP');
+  await page.waitForFunction(() => window.quillmark.keystrokes.length > 0);
+  await new Promise(resolve => setTimeout(resolve, 400));
+  await page.keyboard.press('Space');
+  const downloads = path.join(scratch, 'downloads');
+  fs.mkdirSync(downloads);
+  const cdp = await browser.target().createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  // The printout is in the file once the panel has gone and the program waits again.
+  assert(await until(() => page.evaluate(() => {
+    try { return Module.FS.readFile('/LPT1/PRINTOUTS').length > 0; } catch (e) { return false; }
+  })), 'nothing was printed');
+  await page.click('#save-printouts');
+  const saved = path.join(downloads, 'printouts.txt');
+  assert(await until(() => fs.existsSync(saved) && fs.statSync(saved).size > 0), 'Save printouts downloaded nothing');
+  assert(Buffer.compare(fs.readFileSync(saved), printout) === 0,
+         `the downloaded printouts differ from the headless printer's bytes:\n${fs.readFileSync(saved)}`);
+
+  await page.keyboard.press('Escape');
+  assert(await until(() => page.evaluate(() => window.quillmark.reports === 'saved')),
+         'the report was not saved: ' + await page.evaluate(() => window.quillmark.reports));
+  await page.reload();
+  await page.waitForFunction(() => window.quillmark.running && window.quillmark.frames > 0);
+  const stored = await page.evaluate(() => Module.FS.readdir('/C/FILES/REPORT'));
+  assert(stored.includes('LETTER.REP'), `the reload lost the report: REPORT holds ${stored}`);
+  await mainScreen(page);
+  await chord(page, ['Alt'], 'KeyR');
+  await showsShot(page, shot('viewer'), 'the report viewer after the reload');
+
+  // A deletion is saved as a write is: the next visit finds no report.
+  await chord(page, ['Alt'], 'KeyD');
+  assert(await until(() => page.evaluate(() => !Module.FS.readdir('/C/FILES/REPORT').includes('LETTER.REP'))),
+         'the viewer did not delete the report');
+  assert(await until(() => page.evaluate(() => window.quillmark.reports === 'saved')),
+         'the deletion was not saved: ' + await page.evaluate(() => window.quillmark.reports));
+  await page.reload();
+  await page.waitForFunction(() => window.quillmark.running && window.quillmark.frames > 0);
+  const left = await page.evaluate(() => Module.FS.readdir('/C/FILES/REPORT'));
+  assert(!left.includes('LETTER.REP'), 'the deleted report came back after a reload');
+});
+
+// Drops files as a user's drag would, onto the element with the id.
+async function drop(page, id, files) {
+  await page.evaluate((id, files) => {
+    const dropped = new DataTransfer();
+    for (const [name, text] of files) dropped.items.add(new File([text], name));
+    document.getElementById(id).dispatchEvent(new DragEvent('drop', { dataTransfer: dropped, bubbles: true, cancelable: true }));
+  }, id, files);
+  const names = files.map(([name]) => name);
+  assert(await until(() => page.$eval('#files-said', (e, names) => names.every(n => e.textContent.includes(n)), names)),
+         `the drop did not add ${names}: ` + await page.$eval('#files-said', e => e.textContent));
+}
+
+test('a drop joins the start folder, and onto the picture types the first file\'s DOS path', async (browser) => {
+  const folder = headlessFolder('drop', { 'LETTER.TXT': LETTER, 'NOTE.TXT': 'note\r\n' });
+  const shot = runHeadless(folder, SKIP_SPLASH + 'key alt+f\nwait 400\ntype C:\\FILES\\LETTER.TXT\nkey enter\n' +
+                           'wait 500\nshot report\nkey esc\nwait 300\nkey alt+q\n');
+  const page = await openPage(browser, pagePath, `clock=${CLOCK}`);
+  await mainScreen(page);
+  await chord(page, ['Alt'], 'KeyF');
+  // Beside the picture a drop only adds; onto it, it types the first file's path alone.
+  await drop(page, 'bar', [['NOTE.TXT', 'note\r\n']]);
+  await drop(page, 'screen', [['LETTER.TXT', LETTER], ['OTHER.TXT', 'other\r\n']]);
+  const bytes = await page.evaluate(() => Array.from(Module.FS.readFile('/C/FILES/LETTER.TXT')));
+  assert(Buffer.from(bytes).toString() === LETTER, 'the dropped file holds other bytes');
+  await new Promise(resolve => setTimeout(resolve, 300));
+  await page.keyboard.press('Enter');
+  await showsShot(page, shot('report'), 'the report of the dropped file');
+});
+
+test('a drop onto the picture of a file the page cannot add beeps', async (browser) => {
+  const page = await openPage(browser, pagePath);
+  await mainScreen(page);
+  await page.evaluate(() => {
+    window.beeps = [];
+    const beep = Module.quillmarkPage.beep;
+    Module.quillmarkPage.beep = (hz, ms) => { window.beeps.push([hz, ms]); beep(hz, ms); };
+  });
+  // The start folder's REPORT folder takes the name.
+  await page.evaluate(() => {
+    const dropped = new DataTransfer();
+    dropped.items.add(new File(['x'], 'REPORT'));
+    document.getElementById('screen').dispatchEvent(new DragEvent('drop', { dataTransfer: dropped, bubbles: true, cancelable: true }));
+  });
+  assert(await until(() => page.$eval('#files-said', e => e.textContent.includes('REPORT is not added'))),
+         'the page did not refuse the file: ' + await page.$eval('#files-said', e => e.textContent));
+  assert(await until(() => page.evaluate(() => window.beeps.length > 0)), 'the refused drop did not beep');
+  assert(JSON.stringify(await page.evaluate(() => window.beeps)) === '[[1000,100]]', 'the beep is not 1000 Hz for 100 ms');
+});
+
+test('a file at the page\'s limit counts; one larger is refused, and its name then cannot be opened', async (browser) => {
+  const folder = headlessFolder('limit', { 'BIG.TXT': FILE_LIMIT_BYTES });
+  const shot = runHeadless(folder, SKIP_SPLASH + 'key alt+f\nwait 400\ntype BIG.TXT\nkey enter\nwait 500\n' +
+                           'shot big\nkey esc\nwait 300\nkey alt+f\nwait 400\ntype HUGE.TXT\nkey enter\n' +
+                           'wait 300\nshot huge\nkey space\nwait 300\nkey alt+q\n');
+  const page = await openPage(browser, pagePath, `clock=${CLOCK}`);
+  await mainScreen(page);
+  await pick(page, localFile('HUGE.TXT', FILE_LIMIT_BYTES + 1), 'HUGE.TXT');
+  const said = await page.$eval('#files-said', e => e.textContent);
+  assert(said.includes('HUGE.TXT is not added') && said.includes('larger than this page can hold'),
+         `the page said: ${said}`);
+  await pick(page, localFile('BIG.TXT', FILE_LIMIT_BYTES), 'BIG.TXT');
+  assert(!(await page.$eval('#files-said', e => e.textContent)).includes('BIG.TXT is not added'), 'BIG.TXT was refused');
+  await chord(page, ['Alt'], 'KeyF');
+  await typeKeys(page, 'BIG.TXT');
+  await page.keyboard.press('Enter');
+  await showsShot(page, shot('big'), 'the report of a file at the limit');
+  await page.keyboard.press('Escape');
+  // The file check's beep goes to the page's audio, which runs only while a tone sounds.
+  await page.evaluate(() => {
+    window.tonesAsked = [];
+    const tone = Module.quillmarkPage.tone;
+    Module.quillmarkPage.tone = hz => { window.tonesAsked.push(hz); tone(hz); };
+  });
+  await chord(page, ['Alt'], 'KeyF');
+  await typeKeys(page, 'HUGE.TXT');
+  await page.keyboard.press('Enter');
+  await showsShot(page, shot('huge'), 'the refused file\'s name typed');
+  assert(await until(() => page.evaluate(() => window.tonesAsked.join() === '1000,0')),
+         'the speaker was asked for ' + await page.evaluate(() => window.tonesAsked.join()));
+  assert(await until(() => page.evaluate(() => audio !== null && audio.state === 'suspended')),
+         'the page\'s audio did not start and pause again: ' + await page.evaluate(() => audio && audio.state));
+});
+
+test('the page for serving, beside its wasm, runs from a server', async (browser) => {
+  const shot = runHeadless(headlessFolder('served'), SKIP_SPLASH + 'shot main\nkey alt+q\n');
+  const folder = path.join(path.dirname(pagePath), 'served');
+  assert(JSON.stringify(fs.readdirSync(folder).sort()) === '["quillmark.html","quillmark.wasm"]',
+         `served/ holds ${fs.readdirSync(folder)}`);
+  const types = { '.html': 'text/html', '.wasm': 'application/wasm' };
+  const server = http.createServer((request, response) => {
+    const file = path.join(folder, path.basename(new URL(request.url, 'http://here').pathname));
+    // The browser asks for an icon the page does not have.
+    if (!fs.existsSync(file)) { response.writeHead(file.endsWith('favicon.ico') ? 204 : 404); response.end(); return; }
+    response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+    response.end(fs.readFileSync(file));
+  });
+  await new Promise(resolve => server.listen(0, '127.0.0.1', resolve));
+  try {
+    const page = await openPage(browser, `http://127.0.0.1:${server.address().port}/quillmark.html`);
+    await mainScreen(page);
+    await showsShot(page, shot('main'), 'the served page\'s main screen');
+  } finally {
+    server.close();
+  }
+});
+
+test('Alt+Q ends the program with 0, and the page says it has ended', async (browser) => {
+  const page = await openPage(browser, pagePath);
+  await mainScreen(page);
+  await chord(page, ['Alt'], 'KeyQ');
+  assert(await until(() => page.evaluate(() => window.quillmark.exitCode !== null)), 'the program did not end');
+  assert(await page.evaluate(() => window.quillmark.exitCode) === 0, 'the exit code is not 0');
+  const ended = await page.$eval('#ended', e => getComputedStyle(e).display !== 'none' && e.textContent);
+  assert(ended && ended.includes('has ended (exit code 0)'), `the page shows: ${ended}`);
+});
+
+test('a bad ?clock= is refused as --clock is, with its line and 2', async (browser) => {
+  const page = await openPage(browser, pagePath, 'clock=2026-13-40T09:30');
+  assert(await until(() => page.evaluate(() => window.quillmark.exitCode !== null)), 'the program did not end');
+  assert(await page.evaluate(() => window.quillmark.exitCode) === 2, 'the exit code is not 2');
+  const ended = await page.$eval('#ended', e => e.textContent);
+  assert(ended.includes('has ended (exit code 2)') && ended.includes('2026-13-40'), `the page shows: ${ended}`);
+});
+
+const launched = await launchChromium();
+if (launched.skip) {
+  console.log(`SKIP: ${launched.skip}`);
+  console.log(`0 passed, 0 failed, ${tests.length} skipped`);
+  process.exit(77);
+}
+let passed = 0, failed = 0;
+for (const { name, body } of tests) {
+  const started = Date.now();
+  try {
+    await body(launched.browser);
+    const errors = (await launched.browser.pages()).flatMap(page => page.pageErrors || []);
+    assert(errors.length === 0, 'page errors: ' + errors.join(' | '));
+    passed++;
+    console.log(`PASS - ${name} (${Date.now() - started} ms)`);
+  } catch (e) {
+    failed++;
+    console.log(`FAIL - ${name}: ${e.message}`);
+  }
+  // Pages are closed whether the test passed or not, so that none holds the next one's keys.
+  for (const page of await launched.browser.pages()) await page.close();
+}
+await launched.browser.close();
+fs.rmSync(scratch, { recursive: true, force: true });
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed === 0 ? 0 : 1);
