@@ -20,6 +20,8 @@ JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 # The font step reads the gzipped console fonts itself.
 PACKAGES += zlib1g-dev
+# The character count takes Unicode's control characters and white space from its data.
+PACKAGES += unicode-data
 # The checks of the desktop entry, the AppStream metainfo and the man page.
 TEST_PACKAGES += desktop-file-utils appstream mandoc groff-base
 

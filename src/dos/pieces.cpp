@@ -103,13 +103,40 @@ void LowerTo(std::atomic<size_t>& bound, size_t value) {
   }
 }
 
+// The first PieceEdgeBytes bytes of a piece, and its last.
+PieceEdge Head(std::span<const uint8_t> piece) {
+  PieceEdge head;
+  head.Append(piece.first(std::min(piece.size(), PieceEdgeBytes)));
+  return head;
+}
+
+PieceEdge Tail(std::span<const uint8_t> piece) {
+  PieceEdge tail;
+  tail.Append(piece);
+  return tail;
+}
+
+// What a piece adds to the total after the bytes before it, and the edge it leaves.
+int64_t JoinedValue(PieceJoin join, PieceEdge& before, const PieceEdge& head, const PieceEdge& tail,
+                    int64_t value) {
+  if (join == nullptr) return value;
+  if (before.size > 0) value += join(before.Bytes(), head.Bytes());
+  before.Append(tail.Bytes());
+  return value;
+}
+
 // The tallies of one stretch of the file, its pieces taken in file order by whoever is
 // free. A piece past the first that is last, or past one cut short, is not needed and not
 // taken. A piece that comes short is where the file ends.
 class StretchTallies {
  public:
-  StretchTallies(size_t length, PieceScan scan)
-      : length_(length), scan_(scan), tallies_((length + FilePieceBytes - 1) / FilePieceBytes) {}
+  StretchTallies(size_t length, PieceScan scan, PieceJoin join)
+      : length_(length),
+        scan_(scan),
+        join_(join),
+        tallies_((length + FilePieceBytes - 1) / FilePieceBytes),
+        heads_(tallies_.size()),
+        tails_(tallies_.size()) {}
 
   // piece(k) gives the bytes of piece k.
   template <typename Piece>
@@ -120,6 +147,8 @@ class StretchTallies {
       tally.last =
           tally.last || bytes.size() < std::min(FilePieceBytes, length_ - k * FilePieceBytes);
       tallies_[k] = tally;
+      heads_[k] = Head(bytes);
+      tails_[k] = Tail(bytes);
       if (tally.last) LowerTo(bound_, k);
     }
   }
@@ -129,21 +158,27 @@ class StretchTallies {
     LowerTo(bound_, piece);
   }
 
-  // Adds the stretch's pieces to total; false when the reading ends in this stretch.
-  bool AddTo(ScanTotal& total) const {
+  // Adds the stretch's pieces to total, after the bytes that before ends; false when the
+  // reading ends in this stretch.
+  bool AddTo(ScanTotal& total, PieceEdge& before) const {
     const size_t end = std::min(bound_.load(), tallies_.size() - 1);
     if (cutAt_.load() <= end) {
       total = {0, false};
       return false;
     }
-    for (size_t k = 0; k <= end; ++k) total.total += tallies_[k].value;
+    for (size_t k = 0; k <= end; ++k) {
+      total.total += JoinedValue(join_, before, heads_[k], tails_[k], tallies_[k].value);
+    }
     return end == tallies_.size() - 1 && !tallies_[end].last;
   }
 
  private:
   const size_t length_;
   const PieceScan scan_;
+  const PieceJoin join_;
   std::vector<PieceTally> tallies_;
+  std::vector<PieceEdge> heads_;
+  std::vector<PieceEdge> tails_;
   std::atomic<size_t> next_{0};
   std::atomic<size_t> bound_{NoPiece};
   std::atomic<size_t> cutAt_{NoPiece};
@@ -164,12 +199,12 @@ void TakeMappedPieces(StretchTallies& tallies, Window& window) {
 
 // The file read from offset on: in stretches of pieces, read by pread, when its size is
 // known; in order to its end when it is not.
-void ScanRead(int fd, uint64_t offset, uint64_t sizeBytes, PieceScan scan, CrewWhenWanted& crew,
-              ScanTotal& total) {
+void ScanRead(int fd, uint64_t offset, uint64_t sizeBytes, PieceScan scan, PieceJoin join,
+              CrewWhenWanted& crew, ScanTotal& total, PieceEdge& before) {
   if (sizeBytes == 0) {
     TakeRead(fd, [&](std::span<const uint8_t> bytes) {
       const PieceTally tally = scan(bytes);
-      total.total += tally.value;
+      total.total += JoinedValue(join, before, Head(bytes), Tail(bytes), tally.value);
       return !tally.last;
     });
     return;
@@ -177,7 +212,7 @@ void ScanRead(int fd, uint64_t offset, uint64_t sizeBytes, PieceScan scan, CrewW
   for (; offset < sizeBytes; offset += FileWindowBytes) {
     const auto length =
         static_cast<size_t>(std::min<uint64_t>(FileWindowBytes, sizeBytes - offset));
-    StretchTallies tallies(length, scan);
+    StretchTallies tallies(length, scan, join);
     const bool helps =
         crew.Allowed() && length >= ThreadedWindowBytes && StretchResident(fd, offset, length);
     crew.Run(helps, [&] {
@@ -186,7 +221,7 @@ void ScanRead(int fd, uint64_t offset, uint64_t sizeBytes, PieceScan scan, CrewW
         return ReadPiece(fd, offset + at, std::min<uint64_t>(FilePieceBytes, length - at));
       });
     });
-    if (!tallies.AddTo(total)) return;
+    if (!tallies.AddTo(total, before)) return;
   }
 }
 
@@ -215,8 +250,10 @@ bool ReadFileBlocks(std::string_view dosPath, const BlockSink& take, BlockMethod
   return true;
 }
 
-ScanTotal ScanFilePieces(std::string_view dosPath, PieceScan scan, BlockMethod method) {
+ScanTotal ScanFilePieces(std::string_view dosPath, PieceScan scan, BlockMethod method,
+                         PieceJoin join) {
   ScanTotal total;
+  PieceEdge before;
   uint64_t sizeBytes = 0;
   const HostFd file(OpenRegular(dosPath, sizeBytes));
   const int fd = file.Fd();
@@ -226,15 +263,15 @@ ScanTotal ScanFilePieces(std::string_view dosPath, PieceScan scan, BlockMethod m
   if (method != BlockMethod::ReadOnly) {
     const BusErrorCatch catching;
     const Mapped outcome = ForEachWindow(fd, sizeBytes, offset, [&](Window& window) {
-      StretchTallies tallies(window.Length(), scan);
+      StretchTallies tallies(window.Length(), scan, join);
       const bool helps =
           crew.Allowed() && window.Length() >= ThreadedWindowBytes && WindowResident(window);
       crew.Run(helps, [&] { TakeMappedPieces(tallies, window); });
-      return tallies.AddTo(total);
+      return tallies.AddTo(total, before);
     });
     if (outcome != Mapped::Rest) return total;
   }
-  ScanRead(fd, offset, sizeBytes, scan, crew, total);
+  ScanRead(fd, offset, sizeBytes, scan, join, crew, total, before);
   return total;
 }
 

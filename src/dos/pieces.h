@@ -16,6 +16,8 @@
 // from that span is incomplete.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -52,14 +54,41 @@ struct ScanTotal {
   bool whole = true;  // false when a mapped file was cut short before the last piece
 };
 
+// A scan whose units may lie across the edge between two pieces (a character of several
+// bytes) mends the sum at each edge: join gives what to add for the last PieceEdgeBytes of all
+// the bytes before a piece (fewer at the file's start) and the first PieceEdgeBytes of the
+// piece (fewer where it is shorter).
+constexpr size_t PieceEdgeBytes = 3;
+using PieceJoin = int64_t (*)(std::span<const uint8_t> before, std::span<const uint8_t> after);
+
+// The last PieceEdgeBytes bytes of a reading so far (fewer before there are as many).
+struct PieceEdge {
+  std::array<uint8_t, PieceEdgeBytes> bytes{};
+  size_t size = 0;
+
+  std::span<const uint8_t> Bytes() const { return {bytes.data(), size}; }
+  void Append(std::span<const uint8_t> more) {
+    for (const uint8_t b : more.last(std::min(more.size(), PieceEdgeBytes))) {
+      if (size < PieceEdgeBytes) {
+        bytes[size++] = b;
+      } else {
+        std::copy(bytes.begin() + 1, bytes.end(), bytes.begin());
+        bytes.back() = b;
+      }
+    }
+  }
+};
+
 // The values of the file's pieces added in file order, up to and including the first piece
-// that is last, as if one reader went through them. Unless the method is MapOneThread, a
+// that is last, as if one reader went through them, with join's value at each edge before a
+// piece when there is a join. Unless the method is MapOneThread, a
 // window found in the page cache (the last page of each of its pieces) is shared out in
 // FilePieceBytes pieces to a few threads, read or mapped; a window that must come from the
 // disk is read by one thread, in order, which the disk's read-ahead serves best. A file cut
 // short while it is read in blocks simply ends there.
 ScanTotal ScanFilePieces(std::string_view dosPath, PieceScan scan,
-                         BlockMethod method = BlockMethod::MapWhenPossible);
+                         BlockMethod method = BlockMethod::MapWhenPossible,
+                         PieceJoin join = nullptr);
 
 // Standard input read to its end in blocks, in order; false when a read failed (take has
 // then had the bytes before the failure) or take stopped.

@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "reports/char_count.h"
 #include "reports/nonblank_scan.h"
 
 namespace {
@@ -20,9 +21,11 @@ int64_t CountNonBlank(std::string_view dosPath, BlockMethod method) {
   return counted.whole ? counted.total : 0;
 }
 
-InputCount CountNonBlankInput() {
+InputCount CountNonBlankInput(std::optional<TextEncoding> characters) {
   InputCount input;
   bool ended = false;
+  CharReading reading;
+  reading.encoding = characters.value_or(TextEncoding::Utf8);
   // Read to the end even past the 26, so that bytes is the whole input.
   input.ok = ReadStandardInput([&](std::span<const uint8_t> bytes) {
     input.bytes += bytes.size();
@@ -31,7 +34,9 @@ InputCount CountNonBlankInput() {
       input.nonBlank += tally.count;
       ended = tally.ended;
     }
+    if (characters) TakeCharacters(reading, bytes);
     return true;
   });
+  if (characters) input.characters = CharactersRead(reading);
   return input;
 }

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "dos/pieces.h"
+#include "reports/char_scan.h"
 
 // 0 for a file that cannot be read or is no regular file, and for one that another program
 // cuts short while it is counted. The file is read in large blocks, never a byte at a time;
@@ -13,10 +15,12 @@
 int64_t CountNonBlank(std::string_view dosPath, BlockMethod method = BlockMethod::MapWhenPossible);
 
 // Standard input counted to its end: bytes is all it held, nonBlank the count before its
-// first 26; ok is false when it could not be read to the end.
+// first 26, and characters, when an encoding is given, its characters as CountCharacters
+// counts a file's; ok is false when it could not be read to the end.
 struct InputCount {
   uint64_t bytes = 0;
   int64_t nonBlank = 0;
+  int64_t characters = 0;
   bool ok = true;
 };
-InputCount CountNonBlankInput();
+InputCount CountNonBlankInput(std::optional<TextEncoding> characters = std::nullopt);

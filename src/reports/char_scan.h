@@ -1,0 +1,42 @@
+// The inner loops of the count of a text's characters as a writer counts them, for the texts
+// of today: UTF-8 and Shift-JIS. The text ends at its first byte 26. Control characters,
+// white space and the byte-order mark are not counted (reports/uncounted.h). A byte that is
+// no part of a well-formed character counts as one character, and so does each byte of a
+// character that the end of the text or a 26 cuts short.
+//
+// A UTF-8 text can be counted in pieces, in any order and on several threads: ScanUtf8 counts
+// a piece as if it were the whole text, and JoinUtf8 mends the sum where a character lies
+// across the join of two pieces. Its vector loop, chosen once at run time, gives the count of
+// the byte loop. A Shift-JIS text, whose bytes cannot be told apart without every byte before
+// them, is counted in order. Both only compute, so any number of threads may call them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+enum class TextEncoding { Utf8, ShiftJis };
+
+struct CharTally {
+  int64_t count = 0;
+  bool ended = false;  // a 26 was found
+};
+
+CharTally ScanUtf8(std::span<const uint8_t> bytes);
+// The byte loop, for comparing; and whether ScanUtf8 runs on vectors on this processor.
+CharTally ScanUtf8Bytes(std::span<const uint8_t> bytes);
+bool Utf8ScanHasVectors();
+
+// A character is at most 4 bytes, so at most 3 of them lie on either side of a join.
+constexpr size_t Utf8EdgeBytes = 3;
+// What to add to the counts that ScanUtf8 gives the text before a join and the text after it
+// for the count of the two as one text. before holds the last Utf8EdgeBytes bytes (or fewer)
+// of all the text before the join, after the first bytes after it, which may be fewer than
+// the character needs: the join of the next part then mends it.
+int64_t JoinUtf8(std::span<const uint8_t> before, std::span<const uint8_t> after);
+
+// Shift-JIS in order. lead carries from one span to the next the lead byte of a double-byte
+// character that a span ends on (0: none). At the end of the text, ShiftJisEnd counts a
+// carried lead, which the end cut short.
+CharTally ScanShiftJis(std::span<const uint8_t> bytes, uint8_t& lead);
+int64_t ShiftJisEnd(uint8_t lead);
