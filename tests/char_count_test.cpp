@@ -16,6 +16,8 @@
 #include "headless_host.h"
 #include "japanese_text.h"
 #include "reports/char_scan.h"
+#include "reports/nonblank_count.h"
+#include "reports/nonblank_scan.h"
 #include "reports/uncounted.h"
 #include "temp_folder.h"
 
@@ -23,6 +25,32 @@ namespace {
 
 std::span<const uint8_t> SpanOf(std::string_view bytes) {
   return {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
+}
+
+// Every width this processor runs; a width it lacks is left out, said once.
+const std::vector<CharScanWidth> Widths = [] {
+  std::vector<CharScanWidth> widths;
+  for (const CharScanWidth width :
+       {CharScanWidth::Bytes, CharScanWidth::Avx2, CharScanWidth::Avx512}) {
+    if (HasCharScanWidth(width)) {
+      widths.push_back(width);
+    } else {
+      std::printf("this processor lacks the vector width %d: not compared\n",
+                  static_cast<int>(width));
+    }
+  }
+  return widths;
+}();
+
+const char* WidthText(CharScanWidth width) {
+  switch (width) {
+    case CharScanWidth::Avx2:
+      return "Avx2";
+    case CharScanWidth::Avx512:
+      return "Avx512";
+    default:
+      return "Bytes";
+  }
 }
 
 struct CharCase {
@@ -53,8 +81,9 @@ class Utf8Chars : public testing::TestWithParam<CharCase> {};
 
 TEST_P(Utf8Chars, CountAsAWriterCountsEveryWayTheyAreRead) {
   const CharCase& c = GetParam();
-  EXPECT_EQ(ScanUtf8Bytes(SpanOf(c.bytes)).count, c.count);
-  EXPECT_EQ(ScanUtf8(SpanOf(c.bytes)).count, c.count);
+  for (const CharScanWidth width : Widths) {
+    EXPECT_EQ(ScanUtf8With(width, SpanOf(c.bytes)).count, c.count) << WidthText(width);
+  }
   for (const size_t step : {1, 2, 3, 5}) {
     EXPECT_EQ(CountRead(c.bytes, TextEncoding::Utf8, step), c.count) << step << " at a time";
   }
@@ -67,7 +96,10 @@ TEST_P(Utf8Chars, CountAsAWriterCountsEveryWayTheyAreRead) {
       for (size_t i = 0; i < before; ++i) beforeText += filler;
       const std::string text = beforeText + c.bytes + std::string(100, 'y');
       const int64_t expected = static_cast<int64_t>(before) + c.count + (ends ? 0 : 100);
-      ASSERT_EQ(ScanUtf8(SpanOf(text)).count, expected) << before << " before";
+      for (const CharScanWidth width : Widths) {
+        ASSERT_EQ(ScanUtf8With(width, SpanOf(text)).count, expected)
+            << WidthText(width) << ", " << before << " before";
+      }
     }
   }
 }
@@ -196,14 +228,21 @@ std::string RandomText(std::mt19937& generator, size_t bytes, bool with26) {
 }
 
 TEST(Utf8Scan, VectorsPiecesAndReadingsAgreeWithTheByteLoopOnRandomText) {
-  if (!Utf8ScanHasVectors()) std::printf("no vectors here: ScanUtf8 is the byte loop\n");
   std::mt19937 generator(22);
   for (int round = 0; round < 400; ++round) {
     const std::string text = RandomText(generator, 1 + generator() % 3000, round % 2 == 1);
-    const CharTally whole = ScanUtf8Bytes(SpanOf(text));
-    const CharTally scanned = ScanUtf8(SpanOf(text));
-    ASSERT_EQ(scanned.count, whole.count) << "round " << round;
-    ASSERT_EQ(scanned.ended, whole.ended) << "round " << round;
+    const CharTally whole = ScanUtf8With(CharScanWidth::Bytes, SpanOf(text));
+    // The bytes above 32 of the same pass are the byte count's, in both encodings.
+    const NonBlankTally bytes = ScanNonBlank(SpanOf(text));
+    ASSERT_EQ(whole.nonBlank, bytes.count) << "round " << round;
+    for (const CharScanWidth width : Widths) {
+      const CharTally scanned = ScanUtf8With(width, SpanOf(text));
+      ASSERT_EQ(scanned.count, whole.count) << WidthText(width) << ", round " << round;
+      ASSERT_EQ(scanned.ended, whole.ended) << WidthText(width) << ", round " << round;
+      ASSERT_EQ(scanned.nonBlank, bytes.count) << WidthText(width) << ", round " << round;
+    }
+    uint8_t lead = 0;
+    ASSERT_EQ(ScanShiftJis(SpanOf(text), lead).nonBlank, bytes.count) << "round " << round;
     // Cut into pieces at random places, joined as the pieces of a file are.
     size_t at = 0;
     int64_t pieces = 0;
@@ -336,17 +375,20 @@ class LargeText : public testing::TestWithParam<MethodCase> {
            CountRead(line.substr(0, offset % line.size()), encoding, line.size());
   }
 
-  // The count with a 26 at offset, which is then put back as it was.
+  // The count with a 26 at offset, which is then put back as it was; its bytes above 32 are
+  // CountNonBlank's.
   int64_t CountWith26At(const char* name, TextEncoding encoding, uint64_t offset) const {
     const int fd = open(Folder->Path(name).c_str(), O_RDWR);
     char was = 0;
     const char end = 26;
     EXPECT_EQ(pread(fd, &was, 1, static_cast<off_t>(offset)), 1);
     EXPECT_EQ(pwrite(fd, &end, 1, static_cast<off_t>(offset)), 1);
-    const int64_t count = CountCharacters(std::string("T:\\") + name, encoding, GetParam().method);
+    const std::string path = std::string("T:\\") + name;
+    const TextCount count = CountText(path, encoding, GetParam().method);
+    EXPECT_EQ(count.nonBlank, CountNonBlank(path, GetParam().method)) << offset;
     EXPECT_EQ(pwrite(fd, &was, 1, static_cast<off_t>(offset)), 1);
     close(fd);
-    return count;
+    return count.characters;
   }
 
   static TempFolder* Folder;
@@ -358,7 +400,7 @@ TEST_P(LargeText, CountsUpToA26AtTheEdgesOfPiecesAndWindowsInBothEncodings) {
   const uint64_t offsets[] = {FilePieceBytes + 1, FileWindowBytes, Bytes - 1};
   for (const auto& [name, line, encoding] : {std::tuple{"UTF8.TXT", Utf8Line, TextEncoding::Utf8},
                                              {"SJIS.TXT", ShiftJisLine, TextEncoding::ShiftJis}}) {
-    EXPECT_EQ(CountCharacters(std::string("T:\\") + name, encoding, GetParam().method),
+    EXPECT_EQ(CountText(std::string("T:\\") + name, encoding, GetParam().method).characters,
               CountBefore(line, encoding, Bytes))
         << name << ", no 26";
     for (const uint64_t offset : offsets) {
@@ -376,13 +418,16 @@ INSTANTIATE_TEST_SUITE_P(Count, LargeText,
                            return std::string(method.param.name);
                          });
 
-TEST(CharCount, AMissingFileAFolderAndANonRegularFileCountNothing) {
+TEST(CharCount, AMissingFileAndAFolderCountNothing) {
   TempFolder folder;
   folder.Folder("SUB");
   ASSERT_EQ(StartHeadless({"--drive", "T=" + folder.Path()}), -1);
   for (const char* path : {"T:\\NONE.TXT", "T:\\SUB"}) {
-    EXPECT_EQ(CountCharacters(path, TextEncoding::Utf8), 0) << path;
-    EXPECT_EQ(CountCharacters(path, TextEncoding::ShiftJis), 0) << path;
+    for (const TextEncoding encoding : {TextEncoding::Utf8, TextEncoding::ShiftJis}) {
+      const TextCount count = CountText(path, encoding);
+      EXPECT_EQ(count.nonBlank, 0) << path;
+      EXPECT_EQ(count.characters, 0) << path;
+    }
   }
 }
 

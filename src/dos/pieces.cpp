@@ -168,6 +168,7 @@ class StretchTallies {
     }
     for (size_t k = 0; k <= end; ++k) {
       total.total += JoinedValue(join_, before, heads_[k], tails_[k], tallies_[k].value);
+      total.secondTotal += tallies_[k].second;
     }
     return end == tallies_.size() - 1 && !tallies_[end].last;
   }
@@ -205,6 +206,7 @@ void ScanRead(int fd, uint64_t offset, uint64_t sizeBytes, PieceScan scan, Piece
     TakeRead(fd, [&](std::span<const uint8_t> bytes) {
       const PieceTally tally = scan(bytes);
       total.total += JoinedValue(join, before, Head(bytes), Tail(bytes), tally.value);
+      total.secondTotal += tally.second;
       return !tally.last;
     });
     return;

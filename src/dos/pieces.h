@@ -41,10 +41,11 @@ bool ReadFileBlocks(std::string_view dosPath, const BlockSink& take,
                     BlockMethod method = BlockMethod::MapWhenPossible);
 
 // What a scan makes of one piece of a file: a figure, and whether the reading ends with
-// this piece.
+// this piece; and a second figure, for a scan that counts two things in one reading.
 struct PieceTally {
   int64_t value = 0;
   bool last = false;
+  int64_t second = 0;
 };
 // Runs on several threads at once, on pieces in any order, so it may only compute.
 using PieceScan = PieceTally (*)(std::span<const uint8_t> piece);
@@ -52,6 +53,7 @@ using PieceScan = PieceTally (*)(std::span<const uint8_t> piece);
 struct ScanTotal {
   int64_t total = 0;
   bool whole = true;  // false when a mapped file was cut short before the last piece
+  int64_t secondTotal = 0;
 };
 
 // A scan whose units may lie across the edge between two pieces (a character of several
@@ -81,9 +83,9 @@ struct PieceEdge {
 
 // The values of the file's pieces added in file order, up to and including the first piece
 // that is last, as if one reader went through them, with join's value at each edge before a
-// piece when there is a join. Unless the method is MapOneThread, a
-// window found in the page cache (the last page of each of its pieces) is shared out in
-// FilePieceBytes pieces to a few threads, read or mapped; a window that must come from the
+// piece when there is a join; their second values likewise, without a join. Unless the method is
+// MapOneThread, a window found in the page cache (the last page of each of its pieces) is shared
+// out in FilePieceBytes pieces to a few threads, read or mapped; a window that must come from the
 // disk is read by one thread, in order, which the disk's read-ahead serves best. A file cut
 // short while it is read in blocks simply ends there.
 ScanTotal ScanFilePieces(std::string_view dosPath, PieceScan scan,

@@ -4,7 +4,7 @@ namespace {
 
 PieceTally CountUtf8Piece(std::span<const uint8_t> piece) {
   const CharTally tally = ScanUtf8(piece);
-  return {tally.count, tally.ended};
+  return {tally.count, tally.ended, tally.nonBlank};
 }
 
 }  // namespace
@@ -21,6 +21,7 @@ void TakeCharacters(CharReading& reading, std::span<const uint8_t> bytes) {
     reading.before.Append(bytes);
   }
   reading.count += tally.count;
+  reading.nonBlank += tally.nonBlank;
   reading.ended = tally.ended;
 }
 
@@ -28,11 +29,12 @@ int64_t CharactersRead(const CharReading& reading) {
   return reading.count + (reading.ended ? 0 : ShiftJisEnd(reading.lead));
 }
 
-int64_t CountCharacters(std::string_view dosPath, TextEncoding encoding, BlockMethod method) {
+TextCount CountText(std::string_view dosPath, TextEncoding encoding, BlockMethod method) {
+  // What was counted of a file that went short tells nothing about what it holds now.
   if (encoding == TextEncoding::Utf8) {
     const ScanTotal counted = ScanFilePieces(dosPath, CountUtf8Piece, method, JoinUtf8);
-    // What was counted of a file that went short tells nothing about what it holds now.
-    return counted.whole ? counted.total : 0;
+    if (!counted.whole) return {};
+    return {counted.secondTotal, counted.total};
   }
   CharReading reading;
   reading.encoding = encoding;
@@ -43,5 +45,6 @@ int64_t CountCharacters(std::string_view dosPath, TextEncoding encoding, BlockMe
         return !reading.ended;
       },
       method);
-  return whole ? CharactersRead(reading) : 0;
+  if (!whole) return {};
+  return {reading.nonBlank, CharactersRead(reading)};
 }

@@ -9,12 +9,18 @@
 #include "dos/pieces.h"
 #include "reports/char_scan.h"
 
-// The characters of the file at dosPath; 0 for a file that cannot be read or is no regular
-// file, and for one that another program cuts short while it is counted. A UTF-8 file is
-// shared out among threads as the count of its bytes is; a Shift-JIS file is read in order.
-// Every method gives the same count.
-int64_t CountCharacters(std::string_view dosPath, TextEncoding encoding,
-                        BlockMethod method = BlockMethod::MapWhenPossible);
+// Both figures of a file, from one reading of it: its bytes above 32, as CountNonBlank counts
+// them, and its characters.
+struct TextCount {
+  int64_t nonBlank = 0;
+  int64_t characters = 0;
+};
+
+// Zeros for a file that cannot be read or is no regular file, and for one that another
+// program cuts short while it is counted. A UTF-8 file is shared out among threads as the
+// count of its bytes is; a Shift-JIS file is read in order. Every method gives the same count.
+TextCount CountText(std::string_view dosPath, TextEncoding encoding,
+                    BlockMethod method = BlockMethod::MapWhenPossible);
 
 // A text counted in the order it is read, span by span (standard input): TakeCharacters
 // each span, until ended; CharactersRead once the text is over.
@@ -24,6 +30,7 @@ struct CharReading {
   bool ended = false;
   PieceEdge before;  // UTF-8: the last bytes taken
   uint8_t lead = 0;  // Shift-JIS: a lead byte carried to the next span
+  int64_t nonBlank = 0;
 };
 void TakeCharacters(CharReading& reading, std::span<const uint8_t> bytes);
 int64_t CharactersRead(const CharReading& reading);

@@ -15,6 +15,7 @@
 namespace {
 
 constexpr uint8_t EndOfFileByte = 26;
+constexpr uint8_t FirstNonBlank = 33;
 constexpr uint8_t FirstPrintable = 0x21;
 constexpr uint8_t LastPrintable = 0x7e;
 
@@ -23,9 +24,9 @@ bool IsContinuation(uint8_t b) {
 }
 
 // Which ASCII bytes count, as the Unicode data says; and whether they are the printable bytes
-// 33 to 126 that the vector loops count.
+// 33 to 126 that the vector loop counts.
 struct AsciiCounts {
-  std::array<bool, 128> counted{};
+  std::array<uint8_t, 128> counted{};
   bool printableOnly = true;
 };
 
@@ -35,11 +36,17 @@ const AsciiCounts& Ascii() {
     for (size_t b = 0; b < counts.counted.size(); ++b) {
       counts.counted[b] = !IsUncounted(static_cast<char32_t>(b));
       const bool printable = b >= FirstPrintable && b <= LastPrintable;
-      counts.printableOnly = counts.printableOnly && counts.counted[b] == printable;
+      counts.printableOnly = counts.printableOnly && (counts.counted[b] != 0) == printable;
     }
     return counts;
   }();
   return Counts;
+}
+
+// Adds the bytes above 32 of [from, to), stopping at a 26.
+void NonBlankFrom(const uint8_t* p, size_t from, size_t to, CharTally& tally) {
+  for (size_t i = from; i < to && p[i] != EndOfFileByte; ++i)
+    tally.nonBlank += p[i] >= FirstNonBlank;
 }
 
 // The first position at or after from where a character starts: from itself, unless the byte
@@ -83,17 +90,20 @@ void CountFrom(const uint8_t* p, size_t n, size_t from, size_t to, CharTally& ta
 
 #ifdef QUILLMARK_X86
 
-// An uncounted character as bytes: a lead, the bytes between, and the range of its last byte.
+// An uncounted character above ASCII as bytes: its lead, the bytes between, and the range of
+// its last byte.
 struct UncountedForm {
   size_t length = 0;
   std::array<uint8_t, 3> first{};  // the bytes before the last
   uint8_t lastLow = 0;
   uint8_t lastHigh = 0;
-};
 
-struct UncountedForms {
-  std::vector<UncountedForm> forms;  // by lead
-  bool usable = true;
+  bool Starts(const uint8_t* p) const {
+    for (size_t k = 0; k + 1 < length; ++k) {
+      if (p[k] != first[k]) return false;
+    }
+    return p[length - 1] >= lastLow && p[length - 1] <= lastHigh;
+  }
 };
 
 size_t EncodeUtf8(char32_t code, std::array<uint8_t, 4>& bytes) {
@@ -111,10 +121,20 @@ size_t EncodeUtf8(char32_t code, std::array<uint8_t, 4>& bytes) {
 }
 
 // The uncounted characters above ASCII in their UTF-8 forms: code points that differ only in
-// their last six bits share a form. Too many forms for the vectors to try leave them unused.
-const UncountedForms& Forms() {
+// their last six bits share a form. Where an uncounted character may start is told by the
+// nibbles of the three bytes from there: for each of the six nibbles, a table of the forms (a
+// bit each; beyond eight, forms share bits) whose byte at that place may have it. Where all
+// six tables share a bit a form may start. A bit of one form alone whose bytes at each place
+// are all the pairs of the nibbles allowed there is exact: where it shows, the form starts;
+// for the other bits the forms themselves tell.
+struct UncountedForms {
+  std::vector<UncountedForm> forms;
+  std::array<std::array<uint8_t, 16>, 6> nibbles{};
+  uint8_t exact = 0;
+};
+
+const UncountedForms& Uncounted() {
   static const UncountedForms Made = [] {
-    constexpr size_t MostForms = 64;
     UncountedForms made;
     std::vector<CodeRange> ranges(UnicodeUncounted().begin(), UnicodeUncounted().end());
     ranges.push_back({ByteOrderMark, ByteOrderMark});
@@ -130,210 +150,277 @@ const UncountedForms& Forms() {
         form.lastLow = low[form.length - 1];
         form.lastHigh = high[form.length - 1];
         made.forms.push_back(form);
-        if (made.forms.size() > MostForms || (code >= 0xd800 && code <= 0xdfff)) {
-          made.usable = false;
-          return made;
-        }
         code = last + 1;
       }
     }
-    std::stable_sort(
-        made.forms.begin(), made.forms.end(),
-        [](const UncountedForm& a, const UncountedForm& b) { return a.first[0] < b.first[0]; });
+    made.exact = made.forms.size() <= 8 ? 0xff : 0;
+    const auto allow = [&](size_t place, unsigned lowByte, unsigned highByte, uint8_t bit) {
+      for (unsigned b = lowByte; b <= highByte; ++b) {
+        made.nibbles[2 * place][b >> 4] |= bit;
+        made.nibbles[2 * place + 1][b & 0xf] |= bit;
+      }
+      // All pairs of the nibbles are in the range when it has one high nibble, or whole ones.
+      const bool pairs =
+          (lowByte >> 4) == (highByte >> 4) || ((lowByte & 0xf) == 0 && (highByte & 0xf) == 0xf);
+      if (!pairs) made.exact &= static_cast<uint8_t>(~bit);
+    };
+    for (size_t k = 0; k < made.forms.size(); ++k) {
+      const UncountedForm& form = made.forms[k];
+      const auto bit = static_cast<uint8_t>(1u << (k % 8));
+      for (size_t place = 0; place < 3; ++place) {
+        if (place + 1 < form.length) {
+          allow(place, form.first[place], form.first[place], bit);
+        } else if (place + 1 == form.length) {
+          allow(place, form.lastLow, form.lastHigh, bit);
+        } else {
+          allow(place, 0, 0xff, bit);  // past a short form's end
+        }
+      }
+    }
     return made;
   }();
   return Made;
 }
 
+// What a pair of bytes in a row breaks, looked up by the first byte's two nibbles and the
+// second byte's high nibble: where the three lookups share a bit, the pair is not
+// well-formed UTF-8 (Unicode's table of well-formed byte sequences, taken apart by nibble).
+constexpr uint8_t TooShort = 1 << 0;      // a lead, then no continuation byte
+constexpr uint8_t TooLong = 1 << 1;       // ASCII, then a continuation byte
+constexpr uint8_t Overlong3 = 1 << 2;     // E0 80..9F
+constexpr uint8_t TooLarge = 1 << 3;      // F4 90..BF, F5..FF then 90..BF
+constexpr uint8_t Surrogate = 1 << 4;     // ED A0..BF
+constexpr uint8_t Overlong2 = 1 << 5;     // C0 or C1, then a continuation byte
+constexpr uint8_t Large1000 = 1 << 6;     // F5..FF 80..8F; and, sharing the bit,
+constexpr uint8_t Overlong4 = 1 << 6;     // F0 80..8F
+constexpr uint8_t TwoContinued = 1 << 7;  // two continuation bytes: right only in a third or fourth
+constexpr uint8_t AnyFirstLow = TooShort | TooLong | TwoContinued;
+
+constexpr std::array<uint8_t, 16> FirstHigh = {TooLong,
+                                               TooLong,
+                                               TooLong,
+                                               TooLong,
+                                               TooLong,
+                                               TooLong,
+                                               TooLong,
+                                               TooLong,
+                                               TwoContinued,
+                                               TwoContinued,
+                                               TwoContinued,
+                                               TwoContinued,
+                                               TooShort | Overlong2,
+                                               TooShort,
+                                               TooShort | Overlong3 | Surrogate,
+                                               TooShort | TooLarge | Large1000 | Overlong4};
+constexpr std::array<uint8_t, 16> FirstLow = {AnyFirstLow | Overlong3 | Overlong2 | Overlong4,
+                                              AnyFirstLow | Overlong2,
+                                              AnyFirstLow,
+                                              AnyFirstLow,
+                                              AnyFirstLow | TooLarge,
+                                              AnyFirstLow | TooLarge | Large1000,
+                                              AnyFirstLow | TooLarge | Large1000,
+                                              AnyFirstLow | TooLarge | Large1000,
+                                              AnyFirstLow | TooLarge | Large1000,
+                                              AnyFirstLow | TooLarge | Large1000,
+                                              AnyFirstLow | TooLarge | Large1000,
+                                              AnyFirstLow | TooLarge | Large1000,
+                                              AnyFirstLow | TooLarge | Large1000,
+                                              AnyFirstLow | TooLarge | Large1000 | Surrogate,
+                                              AnyFirstLow | TooLarge | Large1000,
+                                              AnyFirstLow | TooLarge | Large1000};
+constexpr std::array<uint8_t, 16> SecondHigh = {
+    TooShort,
+    TooShort,
+    TooShort,
+    TooShort,
+    TooShort,
+    TooShort,
+    TooShort,
+    TooShort,
+    TooLong | Overlong2 | TwoContinued | Overlong3 | Large1000 | Overlong4,
+    TooLong | Overlong2 | TwoContinued | Overlong3 | TooLarge,
+    TooLong | Overlong2 | TwoContinued | Surrogate | TooLarge,
+    TooLong | Overlong2 | TwoContinued | Surrogate | TooLarge,
+    TooShort,
+    TooShort,
+    TooShort,
+    TooShort};
+
+// The operations of each width of vectors that the loop of utf8_vectors.inc is written in:
+// byte vectors, and masks with a bit a byte (the first byte the lowest bit).
 #define QUILLMARK_AVX2 __attribute__((target("avx2,popcnt")))
+#define QUILLMARK_AVX512 __attribute__((target("avx512f,avx512bw,popcnt")))
 
-QUILLMARK_AVX2 inline __m256i Load(const uint8_t* p) {
-  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-}
+struct Avx2Width {
+  using Bytes = __m256i;
+  static constexpr size_t Block = 32;
 
-QUILLMARK_AVX2 inline __m256i Splat(uint8_t b) {
-  return _mm256_set1_epi8(static_cast<char>(b));
-}
-
-// Lanes of all ones where the unsigned byte is at least k, or equals k.
-QUILLMARK_AVX2 inline __m256i AtLeast(__m256i x, uint8_t k) {
-  return _mm256_cmpeq_epi8(_mm256_max_epu8(x, Splat(k)), x);
-}
-
-QUILLMARK_AVX2 inline __m256i Equal(__m256i x, uint8_t k) {
-  return _mm256_cmpeq_epi8(x, Splat(k));
-}
-
-QUILLMARK_AVX2 inline uint32_t Bits(__m256i lanes) {
-  return static_cast<uint32_t>(_mm256_movemask_epi8(lanes));
-}
-
-QUILLMARK_AVX2 inline int64_t Ones(uint32_t bits) {
-  return __builtin_popcount(bits);
-}
-
-// The printable ASCII bytes, and the bytes that a character of two bytes or more starts with
-// (or that start none, 0xC0, 0xC1 and 0xF5 and above, where the text is not well-formed).
-QUILLMARK_AVX2 inline uint32_t StartBits(__m256i v) {
-  const __m256i printable = _mm256_andnot_si256(
-      AtLeast(_mm256_sub_epi8(v, Splat(FirstPrintable)), LastPrintable - FirstPrintable + 1),
-      Splat(0xff));
-  return Bits(printable | AtLeast(v, 0xc0));
-}
-
-// The bytes of the 32 at p that do not fit well-formed UTF-8, seen with the three before them:
-// a continuation byte where none is due or none where one is due, a byte no character starts
-// with, a second byte out of its lead's bounds; and a 26.
-QUILLMARK_AVX2 uint32_t BrokenBits(const uint8_t* p) {
-  const __m256i v = Load(p);
-  const __m256i v1 = Load(p - 1);
-  const __m256i continuation = _mm256_cmpgt_epi8(Splat(0xc0), v);  // signed: 0x80 to 0xBF
-  const __m256i due = AtLeast(v1, 0xc0) | AtLeast(Load(p - 2), 0xe0) | AtLeast(Load(p - 3), 0xf0);
-  const __m256i fromA0 = AtLeast(v, 0xa0);
-  const __m256i from90 = AtLeast(v, 0x90);
-  const __m256i broken = (due ^ continuation) | AtLeast(v, 0xf5) | Equal(v, 0xc0) | Equal(v, 0xc1) |
-                         Equal(v, EndOfFileByte) | _mm256_andnot_si256(fromA0, Equal(v1, 0xe0)) |
-                         (Equal(v1, 0xed) & fromA0) | _mm256_andnot_si256(from90, Equal(v1, 0xf0)) |
-                         (Equal(v1, 0xf4) & from90);
-  return Bits(broken);
-}
-
-// Where the uncounted characters above ASCII start among the 32 bytes at p, whose characters
-// are well-formed; the bytes after them are read too.
-QUILLMARK_AVX2 uint32_t UncountedBits(const uint8_t* p, __m256i v, const UncountedForms& made) {
-  uint32_t found = 0;
-  uint8_t lead = 0;
-  __m256i leads = _mm256_setzero_si256();
-  for (const UncountedForm& form : made.forms) {
-    if (form.first[0] != lead || lead == 0) {
-      lead = form.first[0];
-      leads = Equal(v, lead);
-    }
-    if (Bits(leads) == 0) continue;
-    __m256i match = leads;
-    for (size_t k = 1; k + 1 < form.length; ++k) match &= Equal(Load(p + k), form.first[k]);
-    const __m256i last = Load(p + form.length - 1);
-    match &= _mm256_andnot_si256(AtLeast(last, static_cast<uint8_t>(form.lastHigh + 1)),
-                                 AtLeast(last, form.lastLow));
-    found |= Bits(match);
+  QUILLMARK_AVX2 static Bytes Load(const uint8_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
   }
-  return found;
-}
+  QUILLMARK_AVX2 static Bytes Splat(uint8_t b) { return _mm256_set1_epi8(static_cast<char>(b)); }
+  QUILLMARK_AVX2 static Bytes Table(const std::array<uint8_t, 16>& table) {
+    return _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data())));
+  }
+  QUILLMARK_AVX2 static Bytes Lookup(Bytes table, Bytes nibbles) {
+    return _mm256_shuffle_epi8(table, nibbles);
+  }
+  QUILLMARK_AVX2 static Bytes High(Bytes v) { return _mm256_srli_epi16(v, 4) & Splat(0x0f); }
+  QUILLMARK_AVX2 static Bytes Low(Bytes v) { return v & Splat(0x0f); }
+  QUILLMARK_AVX2 static Bytes Less(Bytes v, uint8_t k) { return _mm256_subs_epu8(v, Splat(k)); }
+  QUILLMARK_AVX2 static Bytes AndNot(Bytes a, Bytes b) { return _mm256_andnot_si256(a, b); }
+  QUILLMARK_AVX2 static uint64_t Bits(Bytes lanes) {
+    return static_cast<uint32_t>(_mm256_movemask_epi8(lanes));
+  }
+  QUILLMARK_AVX2 static uint64_t Equal(Bytes v, uint8_t k) {
+    return Bits(_mm256_cmpeq_epi8(v, Splat(k)));
+  }
+  QUILLMARK_AVX2 static uint64_t AtLeast(Bytes v, uint8_t k) {
+    return Bits(_mm256_cmpeq_epi8(_mm256_max_epu8(v, Splat(k)), v));
+  }
+  // Signed, 0x80 to 0xBF are below 0xC0.
+  QUILLMARK_AVX2 static uint64_t Continuations(Bytes v) {
+    return Bits(_mm256_cmpgt_epi8(Splat(0xc0), v));
+  }
+  QUILLMARK_AVX2 static uint64_t NonZero(Bytes v) {
+    return ~Bits(_mm256_cmpeq_epi8(v, _mm256_setzero_si256())) & 0xffffffffu;
+  }
+  QUILLMARK_AVX2 static uint64_t AboveAscii(Bytes v) { return Bits(v); }
+};
 
-// Blocks of 32 bytes. A block is counted by the vectors when it and the block before it are
-// well-formed: its count is the printable ASCII bytes and the leads, less the uncounted
-// characters. Whether the characters that start in it end well shows only in the first bytes
-// of the block after it, so its count is held until then, and taken back and made byte by
-// byte when they show otherwise. Any other block is counted byte by byte.
-QUILLMARK_AVX2 CharTally ScanUtf8Avx2(const uint8_t* p, size_t n) {
-  constexpr size_t Block = 32;
-  constexpr size_t NoBlock = SIZE_MAX;
-  constexpr uint32_t FirstThree = 0x7;
-  CharTally tally;
-  if (n < 4 * Block) {
-    CountFrom(p, n, 0, n, tally);
-    return tally;
-  }
-  const UncountedForms& made = Forms();
-  CountFrom(p, n, 0, Block, tally);
-  if (tally.ended) return tally;
-  size_t held = NoBlock;
-  int64_t heldCount = 0;
-  bool brokenBefore = true;  // the first block's bytes were not looked at
-  size_t i = Block;
-  for (; i + 2 * Block <= n; i += Block) {
-    const __m256i v = Load(p + i);
-    const bool ascii = Bits(v) == 0;
-    // An ASCII block breaks only where a character before it is cut short, or at a 26.
-    const uint32_t ends = ascii ? Bits(Equal(v, EndOfFileByte)) : 0;
-    const uint32_t broken =
-        ascii ? ends | ((p[i - 1] >= 0xc0 || p[i - 2] >= 0xe0 || p[i - 3] >= 0xf0) ? 1u : 0u)
-              : BrokenBits(p + i);
-    if (held != NoBlock && (broken & FirstThree) != 0) {
-      tally.count -= heldCount;
-      CountFrom(p, n, held, held + Block, tally);
-    }
-    held = NoBlock;
-    if (ends != 0) {
-      CountFrom(p, n, i, i + Block, tally);
-      return tally;
-    }
-    if (ascii) {
-      // Its characters stand alone, whatever comes before or after.
-      tally.count += Ones(StartBits(v));
-      brokenBefore = false;
-      continue;
-    }
-    if (broken == 0 && !brokenBefore) {
-      heldCount = Ones(StartBits(v)) - Ones(UncountedBits(p + i, v, made));
-      held = i;
-      tally.count += heldCount;
-      continue;
-    }
-    CountFrom(p, n, i, i + Block, tally);
-    if (tally.ended) return tally;
-    brokenBefore = broken != 0;
-  }
-  if (held != NoBlock) {
-    tally.count -= heldCount;
-    CountFrom(p, n, held, held + Block, tally);
-  }
-  CountFrom(p, n, i, n, tally);
-  return tally;
-}
+struct Avx512Width {
+  using Bytes = __m512i;
+  static constexpr size_t Block = 64;
 
-// Runs of ASCII counted 32 bytes at a time; everything else byte by byte.
-QUILLMARK_AVX2 size_t AsciiRunAvx2(const uint8_t* p, size_t n, int64_t& count) {
-  size_t i = 0;
-  for (; i + 32 <= n; i += 32) {
-    const __m256i v = Load(p + i);
-    if (Bits(v) != 0 || Bits(Equal(v, EndOfFileByte)) != 0) break;
-    count += Ones(StartBits(v));
+  QUILLMARK_AVX512 static Bytes Load(const uint8_t* p) { return _mm512_loadu_si512(p); }
+  QUILLMARK_AVX512 static Bytes Splat(uint8_t b) { return _mm512_set1_epi8(static_cast<char>(b)); }
+  QUILLMARK_AVX512 static Bytes Table(const std::array<uint8_t, 16>& table) {
+    std::array<uint8_t, 64> lanes{};
+    for (size_t at = 0; at < lanes.size(); at += table.size()) {
+      std::copy(table.begin(), table.end(), lanes.begin() + static_cast<ptrdiff_t>(at));
+    }
+    return Load(lanes.data());
   }
-  return i;
-}
+  QUILLMARK_AVX512 static Bytes Lookup(Bytes table, Bytes nibbles) {
+    return _mm512_shuffle_epi8(table, nibbles);
+  }
+  QUILLMARK_AVX512 static Bytes High(Bytes v) { return _mm512_srli_epi16(v, 4) & Splat(0x0f); }
+  QUILLMARK_AVX512 static Bytes Low(Bytes v) { return v & Splat(0x0f); }
+  QUILLMARK_AVX512 static Bytes Less(Bytes v, uint8_t k) { return _mm512_subs_epu8(v, Splat(k)); }
+  QUILLMARK_AVX512 static Bytes AndNot(Bytes a, Bytes b) { return ~a & b; }
+  QUILLMARK_AVX512 static uint64_t Equal(Bytes v, uint8_t k) {
+    return _mm512_cmpeq_epi8_mask(v, Splat(k));
+  }
+  QUILLMARK_AVX512 static uint64_t AtLeast(Bytes v, uint8_t k) {
+    return _mm512_cmpge_epu8_mask(v, Splat(k));
+  }
+  QUILLMARK_AVX512 static uint64_t Continuations(Bytes v) {
+    return _mm512_cmplt_epi8_mask(v, Splat(0xc0));
+  }
+  QUILLMARK_AVX512 static uint64_t NonZero(Bytes v) { return _mm512_test_epi8_mask(v, v); }
+  QUILLMARK_AVX512 static uint64_t AboveAscii(Bytes v) { return _mm512_movepi8_mask(v); }
+};
 
-bool HasAvx2() {
-  static const bool Has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
-  return Has;
-}
+namespace avx2 {
+using W = Avx2Width;
+#define QUILLMARK_VECTORS QUILLMARK_AVX2
+#include "reports/utf8_vectors.inc"
+#undef QUILLMARK_VECTORS
+}  // namespace avx2
+
+namespace avx512 {
+using W = Avx512Width;
+#define QUILLMARK_VECTORS QUILLMARK_AVX512
+#include "reports/utf8_vectors.inc"
+#undef QUILLMARK_VECTORS
+}  // namespace avx512
 
 #endif
 
-bool IsShiftJisLead(uint8_t b) {
-  return (b >= 0x81 && b <= 0x9f) || (b >= 0xe0 && b <= 0xfc);
+CharTally ScanUtf8Bytes(std::span<const uint8_t> bytes) {
+  CharTally tally;
+  CountFrom(bytes.data(), bytes.size(), 0, bytes.size(), tally);
+  NonBlankFrom(bytes.data(), 0, bytes.size(), tally);
+  return tally;
 }
 
-bool IsShiftJisTrail(uint8_t b) {
-  return (b >= 0x40 && b <= 0x7e) || (b >= 0x80 && b <= 0xfc);
+using Utf8Scan = CharTally (*)(std::span<const uint8_t> bytes);
+
+#ifdef QUILLMARK_X86
+template <CharTally (*Loop)(const uint8_t*, size_t)>
+CharTally ScanSpan(std::span<const uint8_t> bytes) {
+  return Loop(bytes.data(), bytes.size());
+}
+#endif
+
+Utf8Scan Utf8ScanOf(CharScanWidth width) {
+  switch (width) {
+#ifdef QUILLMARK_X86
+    case CharScanWidth::Avx2:
+      return ScanSpan<avx2::ScanUtf8Vectors>;
+    case CharScanWidth::Avx512:
+      return ScanSpan<avx512::ScanUtf8Vectors>;
+#endif
+    default:
+      return ScanUtf8Bytes;
+  }
+}
+
+CharScanWidth WidestCharScanWidth() {
+  for (const CharScanWidth width : {CharScanWidth::Avx512, CharScanWidth::Avx2}) {
+    if (HasCharScanWidth(width)) return width;
+  }
+  return CharScanWidth::Bytes;
+}
+
+// Shift-JIS bytes by their part, a bit each: a lead of a double-byte character (0x81 to 0x9F,
+// 0xE0 to 0xFC), a byte that may follow a lead (0x40 to 0x7E, 0x80 to 0xFC), and a byte that
+// on its own counts as a character (ASCII as Unicode has it; half-width katakana; and any
+// byte that starts no character).
+constexpr unsigned LeadPart = 1;
+constexpr unsigned TrailPart = 2;
+constexpr unsigned CountedAlone = 4;
+
+const std::array<uint8_t, 256>& ShiftJisParts() {
+  static const std::array<uint8_t, 256> Parts = [] {
+    std::array<uint8_t, 256> parts{};
+    for (unsigned b = 0; b < 256; ++b) {
+      const bool lead = (b >= 0x81 && b <= 0x9f) || (b >= 0xe0 && b <= 0xfc);
+      const bool trail = (b >= 0x40 && b <= 0x7e) || (b >= 0x80 && b <= 0xfc);
+      const bool alone = b < 0x80 ? Ascii().counted[b] != 0 : true;
+      parts[b] = static_cast<uint8_t>((lead ? LeadPart : 0) | (trail ? TrailPart : 0) |
+                                      (alone ? CountedAlone : 0));
+    }
+    return parts;
+  }();
+  return Parts;
 }
 
 // The ideographic space U+3000, the one double-byte character that is white space.
-constexpr uint8_t IdeographicSpaceLead = 0x81;
-constexpr uint8_t IdeographicSpaceTrail = 0x40;
+constexpr unsigned IdeographicSpace = 0x8140;
 
 }  // namespace
 
-bool Utf8ScanHasVectors() {
+bool HasCharScanWidth(CharScanWidth width) {
+  if (width == CharScanWidth::Bytes) return true;
 #ifdef QUILLMARK_X86
-  static const bool Has = HasAvx2() && Forms().usable && Ascii().printableOnly;
-  return Has;
+  // The vectors count the printable bytes 33 to 126 of ASCII, as the Unicode data has it.
+  if (!Ascii().printableOnly || !__builtin_cpu_supports("popcnt")) return false;
+  if (width == CharScanWidth::Avx2) return __builtin_cpu_supports("avx2");
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
 #else
   return false;
 #endif
 }
 
-CharTally ScanUtf8Bytes(std::span<const uint8_t> bytes) {
-  CharTally tally;
-  CountFrom(bytes.data(), bytes.size(), 0, bytes.size(), tally);
-  return tally;
+CharTally ScanUtf8With(CharScanWidth width, std::span<const uint8_t> bytes) {
+  return Utf8ScanOf(HasCharScanWidth(width) ? width : CharScanWidth::Bytes)(bytes);
 }
 
 CharTally ScanUtf8(std::span<const uint8_t> bytes) {
-#ifdef QUILLMARK_X86
-  if (Utf8ScanHasVectors()) return ScanUtf8Avx2(bytes.data(), bytes.size());
-#endif
-  return ScanUtf8Bytes(bytes);
+  static const Utf8Scan Widest = Utf8ScanOf(WidestCharScanWidth());
+  return Widest(bytes);
 }
 
 int64_t JoinUtf8(std::span<const uint8_t> before, std::span<const uint8_t> after) {
@@ -353,48 +440,32 @@ int64_t JoinUtf8(std::span<const uint8_t> before, std::span<const uint8_t> after
   return counted - static_cast<int64_t>(length);
 }
 
+// Without branches on the bytes, which no predictor foresees in Japanese text: each byte
+// either ends the double-byte character that its lead began, or is looked at on its own,
+// after a lead that had no trail has counted as a byte on its own.
 CharTally ScanShiftJis(std::span<const uint8_t> bytes, uint8_t& lead) {
-  const AsciiCounts& ascii = Ascii();
+  const std::array<uint8_t, 256>& parts = ShiftJisParts();
   CharTally tally;
-  const uint8_t* const p = bytes.data();
-  const size_t n = bytes.size();
-  for (size_t i = 0; i < n;) {
-    const uint8_t b = p[i];
-    if (lead != 0) {
-      if (b != EndOfFileByte && IsShiftJisTrail(b)) {
-        tally.count += !(lead == IdeographicSpaceLead && b == IdeographicSpaceTrail);
-        ++i;
-      } else {
-        ++tally.count;  // a lead without its trail, a byte on its own; b is looked at afresh
-      }
-      lead = 0;
-      continue;
-    }
+  unsigned pending = lead != 0 ? 1 : 0;
+  unsigned before = lead;
+  for (const uint8_t b : bytes) {
     if (b == EndOfFileByte) {
+      tally.count += pending;
+      lead = 0;
       tally.ended = true;
       return tally;
     }
-    if (b < 0x80) {
-#ifdef QUILLMARK_X86
-      if (ascii.printableOnly && HasAvx2()) {
-        const size_t run = AsciiRunAvx2(p + i, n - i, tally.count);
-        if (run > 0) {
-          i += run;
-          continue;
-        }
-      }
-#endif
-      tally.count += ascii.counted[b];
-      ++i;
-      continue;
-    }
-    if (IsShiftJisLead(b)) {
-      lead = b;
-    } else {
-      ++tally.count;  // half-width katakana, and the bytes that start no character
-    }
-    ++i;
+    const unsigned part = parts[b];
+    const unsigned ends = pending & (part >> 1);
+    const unsigned alone = ends ^ 1;
+    const unsigned pair = (before << 8) | b;
+    tally.count += (ends & static_cast<unsigned>(pair != IdeographicSpace)) + (pending ^ ends) +
+                   (alone & ((part & LeadPart) ^ 1) & (part >> 2));
+    tally.nonBlank += b >= FirstNonBlank;
+    pending = alone & part & LeadPart;
+    before = b;
   }
+  lead = pending != 0 ? static_cast<uint8_t>(before) : 0;
   return tally;
 }
 
