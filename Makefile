@@ -64,8 +64,8 @@ screenshots: build
 	tools/screenshots.sh build/release/quillmark docs
 
 # The sources as clang-format lays them out, so that no change needs a formatting commit.
-FORMATTED := $(shell git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'tools/*.cpp' \
-               'bench/*.cpp' 'bench/*.h' 2>/dev/null)
+FORMATTED := $(shell git ls-files 'src/*.cpp' 'src/*.h' 'src/*.inc' 'tests/*.cpp' 'tests/*.h' \
+               'tools/*.cpp' 'bench/*.cpp' 'bench/*.h' 2>/dev/null)
 
 .PHONY: format-check
 format-check:

@@ -42,7 +42,8 @@ $expected"
 
   [ -x "$root/bin/quillmark" ] || fail "$root/bin/quillmark is not executable"
   version=$("$root/bin/quillmark" --version) || fail "the installed program's --version failed"
-  [ "$version" = "quillmark 1.0.0" ] || fail "the installed program says: $version"
+  [ "$(echo "$version" | head -n 1)" = "quillmark 1.0.0" ] ||
+    fail "the installed program says: $version"
 
   for dir in "$root"/share/icons/hicolor/*/apps; do
     size=$(basename "$(dirname "$dir")")

@@ -5,13 +5,15 @@
 #include "app/main_screen.h"
 #include "app/shell_commands.h"
 #include "host/runner.h"
+#include "host/standard_output.h"
 #include "host/window/sdl_backend.h"
 
 int main(int argc, char** argv) {
-  if (const auto exitCode = RunShellCommand(argc, argv)) return *exitCode;
+  HoldStandardStreams();
+  if (const auto exitCode = RunShellCommand(argc, argv)) return FinishStandardOutput(*exitCode);
   const std::string usage = ProgramUsage();
   if (const int exitCode = StartHost(argc, argv, usage, MakeSdlBackend); exitCode >= 0) {
-    return exitCode;
+    return FinishStandardOutput(exitCode);
   }
   RunQuillmark();
 }

@@ -41,6 +41,14 @@ std::string JsonText(std::string_view text) {
   return json + "\"";
 }
 
+std::string Shown(std::string_view name) {
+  std::string shown(name);
+  for (char& c : shown) {
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+  }
+  return shown;
+}
+
 std::string Padded(std::string_view text, size_t width, bool right) {
   const std::string fill(width > text.size() ? width - text.size() : 0, ' ');
   return right ? fill + std::string(text) : std::string(text) + fill;

@@ -1,5 +1,6 @@
 #include "reports/nonblank_count.h"
 
+#include <cerrno>
 #include <span>
 
 #include "reports/char_count.h"
@@ -37,6 +38,7 @@ InputCount CountNonBlankInput(std::optional<TextEncoding> characters) {
     if (characters) TakeCharacters(reading, bytes);
     return true;
   });
+  if (!input.ok) input.error = errno;
   if (characters) input.characters = CharactersRead(reading);
   return input;
 }

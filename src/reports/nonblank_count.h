@@ -16,11 +16,13 @@ int64_t CountNonBlank(std::string_view dosPath, BlockMethod method = BlockMethod
 
 // Standard input counted to its end: bytes is all it held, nonBlank the count before its
 // first 26, and characters, when an encoding is given, its characters as CountCharacters
-// counts a file's; ok is false when it could not be read to the end.
+// counts a file's; ok is false when it could not be read to the end, error then the C
+// library's error number for the read that failed.
 struct InputCount {
   uint64_t bytes = 0;
   int64_t nonBlank = 0;
   int64_t characters = 0;
   bool ok = true;
+  int error = 0;
 };
 InputCount CountNonBlankInput(std::optional<TextEncoding> characters = std::nullopt);
