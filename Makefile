@@ -22,8 +22,9 @@ SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 PACKAGES += zlib1g-dev
 # The character count takes Unicode's control characters and white space from its data.
 PACKAGES += unicode-data
-# The checks of the desktop entry, the AppStream metainfo and the man page.
-TEST_PACKAGES += desktop-file-utils appstream mandoc groff-base
+# The checks of the desktop entry, the AppStream metainfo and the man page; bash-completion
+# loads and runs the completion in its test.
+TEST_PACKAGES += desktop-file-utils appstream mandoc groff-base bash-completion
 
 .PHONY: run test bench deps build clean fuzz random-sessions
 

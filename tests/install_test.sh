@@ -24,6 +24,7 @@ for prefix in /usr /opt/quillmark; do
   p=${prefix#/}
   expected="$p/bin/quillmark
 $p/share/applications/org.example.quillmark.desktop
+$p/share/bash-completion/completions/quillmark
 $p/share/doc/quillmark/copyright
 $p/share/icons/hicolor/128x128/apps/org.example.quillmark.png
 $p/share/icons/hicolor/16x16/apps/org.example.quillmark.png
