@@ -288,8 +288,21 @@ TEST_P(ShiftJisChars, CountADoubleByteCharacterAsOne) {
   for (const size_t step : {c.bytes.size() + 1, size_t{1}, size_t{2}, size_t{3}}) {
     EXPECT_EQ(CountRead(c.bytes, TextEncoding::ShiftJis, step), c.count) << step << " at a time";
   }
-  const std::string longer = std::string(100, 'x') + c.bytes;
-  EXPECT_EQ(CountRead(longer, TextEncoding::ShiftJis, longer.size()), 100 + c.count);
+  // Among the vectors' blocks at every offset, after letters and after kanji, and before
+  // blanks, which no lead takes as its trail.
+  for (const std::string& filler : {std::string("x"), std::string("\x95\xB6")}) {
+    for (size_t before = 0; before < 140; ++before) {
+      std::string text;
+      for (size_t k = 0; k < before; ++k) text += filler;
+      text += c.bytes + std::string(150, ' ');
+      const int64_t expected = static_cast<int64_t>(before) + c.count;
+      for (const CharScanWidth width : Widths) {
+        uint8_t lead = 0;
+        ASSERT_EQ(ScanShiftJisWith(width, SpanOf(text), lead).count, expected)
+            << WidthText(width) << ", " << before << " before";
+      }
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -307,6 +320,42 @@ INSTANTIATE_TEST_SUITE_P(
                     CharCase{"A26AfterALead", "\x83\x1a\x41", 1},
                     CharCase{"A26EndsTheText", "\x93\xFA\x1a\x96\x7B", 1}),
     CaseName);
+
+TEST(ShiftJisScan, EveryWidthAndEverySplitAgreeWithTheByteLoopOnRandomText) {
+  static const std::string Tokens[] = {
+      "a",    " ",    "\r\n", "\x7f", "\x93\xFA", "\x83\x41", "\x81\x40", "\x81\x42", "\xB1",
+      "\x83", "\x9F", "\xE0", "\x80", "\xA0",     "\xFD",     "\x40",     "\x5C"};
+  std::mt19937 generator(26);
+  for (int round = 0; round < 400; ++round) {
+    std::string text;
+    const size_t bytes = 1 + generator() % 3000;
+    while (text.size() < bytes) {
+      text += Tokens[generator() % std::size(Tokens)];
+      if (round % 2 == 1 && generator() % 2000 == 0) text += '\x1a';
+    }
+    uint8_t noLead = 0;
+    const CharTally whole = ScanShiftJisWith(CharScanWidth::Bytes, SpanOf(text), noLead);
+    const int64_t expected = whole.count + (whole.ended ? 0 : ShiftJisEnd(noLead));
+    ASSERT_EQ(whole.nonBlank, ScanNonBlank(SpanOf(text)).count) << "round " << round;
+    for (const CharScanWidth width : Widths) {
+      // Split in two at a random place, a lead carried across.
+      const size_t cut = generator() % (text.size() + 1);
+      uint8_t lead = 0;
+      CharTally first =
+          ScanShiftJisWith(width, SpanOf(std::string_view(text).substr(0, cut)), lead);
+      int64_t count = first.count;
+      int64_t nonBlank = first.nonBlank;
+      if (!first.ended) {
+        const CharTally rest =
+            ScanShiftJisWith(width, SpanOf(std::string_view(text).substr(cut)), lead);
+        count += rest.count + (rest.ended ? 0 : ShiftJisEnd(lead));
+        nonBlank += rest.nonBlank;
+      }
+      ASSERT_EQ(count, expected) << WidthText(width) << ", round " << round << ", cut " << cut;
+      ASSERT_EQ(nonBlank, whole.nonBlank) << WidthText(width) << ", round " << round;
+    }
+  }
+}
 
 TEST(ShiftJisScan, TheIdeographicSpaceIsTheCLibrarysToo) {
   EXPECT_EQ(EncodedAs(U"\u3000", "SHIFT_JIS"), "\x81\x40");

@@ -88,6 +88,61 @@ void CountFrom(const uint8_t* p, size_t n, size_t from, size_t to, CharTally& ta
   }
 }
 
+// Shift-JIS bytes by their part, a bit each: a lead of a double-byte character (0x81 to 0x9F,
+// 0xE0 to 0xFC), a byte that may follow a lead (0x40 to 0x7E, 0x80 to 0xFC), and a byte that
+// on its own counts as a character (ASCII as Unicode has it; half-width katakana; and any
+// byte that starts no character).
+constexpr unsigned LeadPart = 1;
+constexpr unsigned TrailPart = 2;
+constexpr unsigned CountedAlone = 4;
+
+const std::array<uint8_t, 256>& ShiftJisParts() {
+  static const std::array<uint8_t, 256> Parts = [] {
+    std::array<uint8_t, 256> parts{};
+    for (unsigned b = 0; b < 256; ++b) {
+      const bool lead = (b >= 0x81 && b <= 0x9f) || (b >= 0xe0 && b <= 0xfc);
+      const bool trail = (b >= 0x40 && b <= 0x7e) || (b >= 0x80 && b <= 0xfc);
+      const bool alone = b < 0x80 ? Ascii().counted[b] != 0 : true;
+      parts[b] = static_cast<uint8_t>((lead ? LeadPart : 0) | (trail ? TrailPart : 0) |
+                                      (alone ? CountedAlone : 0));
+    }
+    return parts;
+  }();
+  return Parts;
+}
+
+// The ideographic space U+3000, the one double-byte character that is white space.
+constexpr unsigned IdeographicSpace = 0x8140;
+
+// Without branches on the bytes, which no predictor foresees in Japanese text: each byte
+// either ends the double-byte character that its lead began, or is looked at on its own,
+// after a lead that had no trail has counted as a byte on its own.
+// Adds the characters of p[0, n) after a lead carried into it, and carries one out.
+void ShiftJisFrom(const uint8_t* p, size_t n, uint8_t& lead, CharTally& tally) {
+  const std::array<uint8_t, 256>& parts = ShiftJisParts();
+  unsigned pending = lead != 0 ? 1 : 0;
+  unsigned before = lead;
+  for (size_t i = 0; i < n; ++i) {
+    const uint8_t b = p[i];
+    if (b == EndOfFileByte) {
+      tally.count += pending;
+      lead = 0;
+      tally.ended = true;
+      return;
+    }
+    const unsigned part = parts[b];
+    const unsigned ends = pending & (part >> 1);
+    const unsigned alone = ends ^ 1;
+    const unsigned pair = (before << 8) | b;
+    tally.count += (ends & static_cast<unsigned>(pair != IdeographicSpace)) + (pending ^ ends) +
+                   (alone & ((part & LeadPart) ^ 1) & (part >> 2));
+    tally.nonBlank += b >= FirstNonBlank;
+    pending = alone & part & LeadPart;
+    before = b;
+  }
+  lead = pending != 0 ? static_cast<uint8_t>(before) : 0;
+}
+
 #ifdef QUILLMARK_X86
 
 // An uncounted character above ASCII as bytes: its lead, the bytes between, and the range of
@@ -367,38 +422,40 @@ Utf8Scan Utf8ScanOf(CharScanWidth width) {
   }
 }
 
+CharTally ShiftJisBytes(std::span<const uint8_t> bytes, uint8_t& lead) {
+  CharTally tally;
+  ShiftJisFrom(bytes.data(), bytes.size(), lead, tally);
+  return tally;
+}
+
+using ShiftJisScan = CharTally (*)(std::span<const uint8_t> bytes, uint8_t& lead);
+
+#ifdef QUILLMARK_X86
+template <CharTally (*Loop)(const uint8_t*, size_t, uint8_t&)>
+CharTally ShiftJisSpan(std::span<const uint8_t> bytes, uint8_t& lead) {
+  return Loop(bytes.data(), bytes.size(), lead);
+}
+#endif
+
+ShiftJisScan ShiftJisScanOf(CharScanWidth width) {
+  switch (width) {
+#ifdef QUILLMARK_X86
+    case CharScanWidth::Avx2:
+      return ShiftJisSpan<avx2::ScanShiftJisVectors>;
+    case CharScanWidth::Avx512:
+      return ShiftJisSpan<avx512::ScanShiftJisVectors>;
+#endif
+    default:
+      return ShiftJisBytes;
+  }
+}
+
 CharScanWidth WidestCharScanWidth() {
   for (const CharScanWidth width : {CharScanWidth::Avx512, CharScanWidth::Avx2}) {
     if (HasCharScanWidth(width)) return width;
   }
   return CharScanWidth::Bytes;
 }
-
-// Shift-JIS bytes by their part, a bit each: a lead of a double-byte character (0x81 to 0x9F,
-// 0xE0 to 0xFC), a byte that may follow a lead (0x40 to 0x7E, 0x80 to 0xFC), and a byte that
-// on its own counts as a character (ASCII as Unicode has it; half-width katakana; and any
-// byte that starts no character).
-constexpr unsigned LeadPart = 1;
-constexpr unsigned TrailPart = 2;
-constexpr unsigned CountedAlone = 4;
-
-const std::array<uint8_t, 256>& ShiftJisParts() {
-  static const std::array<uint8_t, 256> Parts = [] {
-    std::array<uint8_t, 256> parts{};
-    for (unsigned b = 0; b < 256; ++b) {
-      const bool lead = (b >= 0x81 && b <= 0x9f) || (b >= 0xe0 && b <= 0xfc);
-      const bool trail = (b >= 0x40 && b <= 0x7e) || (b >= 0x80 && b <= 0xfc);
-      const bool alone = b < 0x80 ? Ascii().counted[b] != 0 : true;
-      parts[b] = static_cast<uint8_t>((lead ? LeadPart : 0) | (trail ? TrailPart : 0) |
-                                      (alone ? CountedAlone : 0));
-    }
-    return parts;
-  }();
-  return Parts;
-}
-
-// The ideographic space U+3000, the one double-byte character that is white space.
-constexpr unsigned IdeographicSpace = 0x8140;
 
 }  // namespace
 
@@ -440,33 +497,13 @@ int64_t JoinUtf8(std::span<const uint8_t> before, std::span<const uint8_t> after
   return counted - static_cast<int64_t>(length);
 }
 
-// Without branches on the bytes, which no predictor foresees in Japanese text: each byte
-// either ends the double-byte character that its lead began, or is looked at on its own,
-// after a lead that had no trail has counted as a byte on its own.
 CharTally ScanShiftJis(std::span<const uint8_t> bytes, uint8_t& lead) {
-  const std::array<uint8_t, 256>& parts = ShiftJisParts();
-  CharTally tally;
-  unsigned pending = lead != 0 ? 1 : 0;
-  unsigned before = lead;
-  for (const uint8_t b : bytes) {
-    if (b == EndOfFileByte) {
-      tally.count += pending;
-      lead = 0;
-      tally.ended = true;
-      return tally;
-    }
-    const unsigned part = parts[b];
-    const unsigned ends = pending & (part >> 1);
-    const unsigned alone = ends ^ 1;
-    const unsigned pair = (before << 8) | b;
-    tally.count += (ends & static_cast<unsigned>(pair != IdeographicSpace)) + (pending ^ ends) +
-                   (alone & ((part & LeadPart) ^ 1) & (part >> 2));
-    tally.nonBlank += b >= FirstNonBlank;
-    pending = alone & part & LeadPart;
-    before = b;
-  }
-  lead = pending != 0 ? static_cast<uint8_t>(before) : 0;
-  return tally;
+  static const ShiftJisScan Widest = ShiftJisScanOf(WidestCharScanWidth());
+  return Widest(bytes, lead);
+}
+
+CharTally ScanShiftJisWith(CharScanWidth width, std::span<const uint8_t> bytes, uint8_t& lead) {
+  return ShiftJisScanOf(HasCharScanWidth(width) ? width : CharScanWidth::Bytes)(bytes, lead);
 }
 
 int64_t ShiftJisEnd(uint8_t lead) {

@@ -28,8 +28,8 @@ struct CharTally {
 
 CharTally ScanUtf8(std::span<const uint8_t> bytes);
 
-// For comparing the widths ScanUtf8 chooses from (the widest this processor runs): whether
-// this processor runs one, and the scan with it.
+// For comparing the widths the scans choose from (the widest this processor runs): whether
+// this processor runs one, and the scans with it.
 enum class CharScanWidth { Bytes, Avx2, Avx512 };
 bool HasCharScanWidth(CharScanWidth width);
 CharTally ScanUtf8With(CharScanWidth width, std::span<const uint8_t> bytes);
@@ -47,4 +47,5 @@ int64_t JoinUtf8(std::span<const uint8_t> before, std::span<const uint8_t> after
 // character that a span ends on (0: none). At the end of the text, ShiftJisEnd counts a
 // carried lead, which the end cut short.
 CharTally ScanShiftJis(std::span<const uint8_t> bytes, uint8_t& lead);
+CharTally ScanShiftJisWith(CharScanWidth width, std::span<const uint8_t> bytes, uint8_t& lead);
 int64_t ShiftJisEnd(uint8_t lead);
