@@ -238,7 +238,9 @@ class ChangingFile : public testing::Test {
   static inline void (*Change)() = nullptr;
 };
 
-constexpr uint64_t CutBytes = 5 * FilePieceBytes + FilePieceBytes / 2;
+// Past the pieces that the other threads may have read already when the first piece's scan
+// cuts the file: read in blocks, those count as they were read.
+constexpr uint64_t CutBytes = 12 * FilePieceBytes + FilePieceBytes / 2;
 
 TEST_F(ChangingFile, ACutUnderTheMappedCountEndsItAsCutShortOnEveryThread) {
   Change = [] { ASSERT_EQ(truncate(Path.c_str(), CutBytes), 0); };
