@@ -5,14 +5,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <chrono>
+#include <csignal>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "command_run.h"
@@ -150,37 +150,50 @@ TEST(ShellNames, ControlBytesInANameShowAsQuestionMarksInTheColumns) {
 }
 
 // Opens the pipe for writing now and then while a command runs: that lets a reading that
-// waits for a writer go on, and shows that there was one.
+// waits for a writer go on, and shows that there was one. It is a process of its own, not a
+// thread, so that the test can fork beside it.
 class PipeWatch {
  public:
-  explicit PipeWatch(std::string path)
-      : watcher_([this, path] {
-          while (!done_) {
-            const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
-            if (fd >= 0) {
-              waited_ = true;
-              close(fd);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-          }
-        }) {}
-  ~PipeWatch() {
-    done_ = true;
-    watcher_.join();
+  explicit PipeWatch(const std::string& path) : watcher_(fork()) {
+    if (watcher_ != 0) return;
+    // Half a minute at most, should the test end without ending the watch.
+    const timespec pause{0, 20'000'000};
+    for (int tries = 0; tries < 1500; ++tries) {
+      const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) {
+        close(fd);
+        _exit(1);
+      }
+      nanosleep(&pause, nullptr);
+    }
+    _exit(0);
   }
-  bool Waited() const { return waited_; }
+  ~PipeWatch() { Waited(); }
+  PipeWatch(const PipeWatch&) = delete;
+  PipeWatch& operator=(const PipeWatch&) = delete;
+
+  // Whether a reader waited; the watch ends with the first call.
+  bool Waited() {
+    if (watcher_ > 0) {
+      kill(watcher_, SIGKILL);
+      int status = 0;
+      waitpid(watcher_, &status, 0);
+      waited_ = WIFEXITED(status) && WEXITSTATUS(status) == 1;
+      watcher_ = -1;
+    }
+    return waited_;
+  }
 
  private:
-  std::atomic<bool> done_{false};
-  std::atomic<bool> waited_{false};
-  std::thread watcher_;
+  pid_t watcher_;
+  bool waited_ = false;
 };
 
 TEST(ShellReport, APipeIsRefusedWithoutWaitingAndTheOthersAreRead) {
   Scenario scenario;
   ASSERT_EQ(mkfifo((scenario.Dir() + "/PIPE.REP").c_str(), 0600), 0);
   scenario.WriteFile("NOTE.REP", GoldenReport());
-  const PipeWatch watch(scenario.Dir() + "/PIPE.REP");
+  PipeWatch watch(scenario.Dir() + "/PIPE.REP");
   const CommandResult result = RunCommand({"report", "PIPE.REP", "NOTE.REP"}, scenario.Dir());
   EXPECT_FALSE(watch.Waited()) << "report waited for a writer";
   EXPECT_EQ(result.exitCode, 1);
@@ -254,7 +267,7 @@ TEST(ShellReports, NamesWhatItCannotReadListsTheRestAndEndsWith1) {
   std::filesystem::create_symlink("/dev/null", report + "/NULL.REP");
   scenario.WriteFile("REPORT/LOCKED.REP", GoldenReport());
   chmod((report + "/LOCKED.REP").c_str(), 0);
-  const PipeWatch watch(report + "/PIPE.REP");
+  PipeWatch watch(report + "/PIPE.REP");
   const std::string listed = AsOrdinaryUser([&] {
     const CommandResult result = RunCommand({"reports"}, scenario.Dir());
     return std::to_string(result.exitCode) + "\n" + result.output + result.errorText;
