@@ -21,8 +21,11 @@ JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 # The font step reads the gzipped console fonts itself.
 PACKAGES += zlib1g-dev
-# The checks of the desktop entry, the AppStream metainfo and the man page.
-TEST_PACKAGES += desktop-file-utils appstream mandoc groff-base
+# The character count takes Unicode's control characters and white space from its data.
+PACKAGES += unicode-data
+# The checks of the desktop entry, the AppStream metainfo and the man page; bash-completion
+# loads and runs the completion in its test.
+TEST_PACKAGES += desktop-file-utils appstream mandoc groff-base bash-completion
 # The package of make test's optimised build, as Debian's archive checks it.
 TEST_PACKAGES += lintian
 
@@ -93,8 +96,8 @@ screenshots: build
 	tools/screenshots.sh build/release/quillmark docs
 
 # The sources as clang-format lays them out, so that no change needs a formatting commit.
-FORMATTED := $(shell git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'tools/*.cpp' \
-               'bench/*.cpp' 'bench/*.h' 2>/dev/null)
+FORMATTED := $(shell git ls-files 'src/*.cpp' 'src/*.h' 'src/*.inc' 'tests/*.cpp' 'tests/*.h' \
+               'tools/*.cpp' 'bench/*.cpp' 'bench/*.h' 2>/dev/null)
 
 .PHONY: format-check
 format-check:

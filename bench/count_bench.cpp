@@ -15,7 +15,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -23,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "host/runner.h"
 #include "reports/nonblank_count.h"
 
@@ -34,17 +34,6 @@ constexpr size_t FileBytes = size_t{1} << 30;
 constexpr uint64_t LargeFileBytes = uint64_t{5} << 30;
 constexpr size_t PieceBytes = size_t{16} << 20;
 constexpr int Runs = 9;
-
-// xorshift64*: fast and good enough for filler bytes.
-struct Filler {
-  uint64_t state = 0x9E3779B97F4A7C15u;
-  uint64_t Next() {
-    state ^= state >> 12;
-    state ^= state << 25;
-    state ^= state >> 27;
-    return state * 2685821657736338717u;
-  }
-};
 
 // Words of letters and of bytes 128 to 255, blanks and line ends between them.
 std::string TextPiece(Filler& filler) {
@@ -97,18 +86,6 @@ void DropFromPageCache(const std::string& path) {
   if (fd < 0) return;
   posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
   close(fd);
-}
-
-double SecondsOf(const std::function<void()>& run) {
-  const auto start = std::chrono::steady_clock::now();
-  run();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const size_t n = values.size();
-  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 int Cat(const std::string& path) {

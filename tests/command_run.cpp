@@ -45,7 +45,7 @@ std::string TakeFile(const std::string& path) {
 }  // namespace
 
 CommandResult RunCommand(const std::vector<std::string>& args, const std::string& workDir,
-                         const std::string& input) {
+                         const std::string& input, OutputTo output) {
   // A program that ends without reading all of its input must not end the test with it.
   std::signal(SIGPIPE, SIG_IGN);
   const std::string outputPath = CaptureFile();
@@ -56,8 +56,13 @@ CommandResult RunCommand(const std::vector<std::string>& args, const std::string
   if (child == 0) {
     if (!EnterFolder(workDir)) _exit(127);
     dup2(pipeEnds[0], 0);
-    dup2(open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644), 1);
     dup2(open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644), 2);
+    if (output == OutputTo::Closed) {
+      close(1);
+    } else {
+      const std::string to = output == OutputTo::FullDisk ? "/dev/full" : outputPath;
+      dup2(open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644), 1);
+    }
     std::vector<char*> argv;
     std::string exe = QUILLMARK_EXE;
     argv.push_back(exe.data());

@@ -11,7 +11,11 @@ struct CommandResult {
   std::string errorText;
 };
 
+// Where the program's standard output goes: caught for the result, a full disk (/dev/full),
+// or nowhere, closed before the program starts.
+enum class OutputTo { Caught, FullDisk, Closed };
+
 // Runs quillmark with the arguments from the folder, which may lie deeper than one host call
 // can name; input is what standard input gives.
 CommandResult RunCommand(const std::vector<std::string>& args, const std::string& workDir,
-                         const std::string& input = "");
+                         const std::string& input = "", OutputTo output = OutputTo::Caught);

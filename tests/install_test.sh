@@ -24,6 +24,7 @@ for prefix in /usr /opt/quillmark; do
   p=${prefix#/}
   expected="$p/bin/quillmark
 $p/share/applications/org.example.quillmark.desktop
+$p/share/bash-completion/completions/quillmark
 $p/share/doc/quillmark/changelog.gz
 $p/share/doc/quillmark/copyright
 $p/share/icons/hicolor/128x128/apps/org.example.quillmark.png
@@ -43,7 +44,8 @@ $expected"
 
   [ -x "$root/bin/quillmark" ] || fail "$root/bin/quillmark is not executable"
   version=$("$root/bin/quillmark" --version) || fail "the installed program's --version failed"
-  [ "$version" = "quillmark 1.0.0" ] || fail "the installed program says: $version"
+  [ "$(echo "$version" | head -n 1)" = "quillmark 1.0.0" ] ||
+    fail "the installed program says: $version"
 
   for dir in "$root"/share/icons/hicolor/*/apps; do
     size=$(basename "$(dirname "$dir")")

@@ -239,7 +239,9 @@ class ChangingFile : public testing::Test {
   static inline void (*Change)() = nullptr;
 };
 
-constexpr uint64_t CutBytes = 5 * FilePieceBytes + FilePieceBytes / 2;
+// Past the pieces that the other threads may have read already when the first piece's scan
+// cuts the file: read in blocks, those count as they were read.
+constexpr uint64_t CutBytes = 12 * FilePieceBytes + FilePieceBytes / 2;
 
 // A count whose file shrank under it is no figure: mapped, the bytes past the cut vanish;
 // read in blocks, the file ends short of the size it had when the count began.

@@ -14,6 +14,9 @@ set_tests_properties(desktop_entry_valid man_page_lint_mandoc man_page_lint_grof
 
 add_test(NAME install_layout
   COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/install_test.sh ${CMAKE_BINARY_DIR})
+add_test(NAME bash_completion
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/completion_test.sh ${CMAKE_BINARY_DIR}
+          $<TARGET_FILE:quillmark>)
 add_test(NAME man_page_options
   COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/man_options_test.sh $<TARGET_FILE:quillmark>
           ${CMAKE_SOURCE_DIR}/docs/quillmark.1)

@@ -126,7 +126,7 @@ TEST_F(ShellCount, AFileCutShortWhileCountedIsNamedNotCountedAndItsReportKept) {
   const CommandResult result = Count({"--report", "one.txt", "shrinks.txt"});
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.output, "6 3 1 one.txt\n6 3 1 total\n");
-  EXPECT_EQ(result.errorText, "quillmark: shrinks.txt: cut short while it was counted\n");
+  EXPECT_EQ(result.errorText, "quillmark: shrinks.txt: Cut short while it was counted\n");
   EXPECT_EQ(scenario_.ReadFile("REPORT/SHRINKS.REP"), "the earlier report\r\n");
 }
 
@@ -157,8 +157,10 @@ TEST_F(ShellCount, AMissingFileAndAFolderAreNamedTheOthersCountedAndTheEndIs1) {
             "27  6  3 two.txt\n"
             "33  9  4 total\n");
   EXPECT_EQ(Lines(result.errorText), 2u) << result.errorText;
-  EXPECT_NE(result.errorText.find("missing.txt: no such file"), std::string::npos);
-  EXPECT_NE(result.errorText.find("folder: is a folder"), std::string::npos);
+  EXPECT_NE(result.errorText.find("quillmark: missing.txt: No such file or directory\n"),
+            std::string::npos)
+      << result.errorText;
+  EXPECT_NE(result.errorText.find("quillmark: folder: Is a directory\n"), std::string::npos);
 }
 
 TEST_F(ShellCount, WhatCannotBeReadAsAFileIsNamedAndNotCounted) {
@@ -174,9 +176,11 @@ TEST_F(ShellCount, WhatCannotBeReadAsAFileIsNamedAndNotCounted) {
   const CommandResult result = Count(args);
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.output, "6 3 1 one.txt\n6 3 1 total\n");
-  EXPECT_NE(result.errorText.find("pipe: cannot be read"), std::string::npos) << result.errorText;
+  EXPECT_NE(result.errorText.find("quillmark: pipe: Not a regular file\n"), std::string::npos)
+      << result.errorText;
   if (!root) {
-    EXPECT_NE(result.errorText.find("locked.txt: cannot be read"), std::string::npos)
+    EXPECT_NE(result.errorText.find("quillmark: locked.txt: Permission denied\n"),
+              std::string::npos)
         << result.errorText;
   }
 }
@@ -214,6 +218,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadCommand{"ReportOfADash", {"count", "--report", "one.txt", "-"}, "--report"},
         BadCommand{"BadClock", {"count", "--report", "--clock", "noon", "one.txt"}, "noon"},
         BadCommand{"ClockWithoutValue", {"count", "one.txt", "--clock"}, "--clock"},
+        BadCommand{
+            "UnknownEncoding", {"count", "--chars", "--encoding", "latin-1", "one.txt"}, "latin-1"},
+        BadCommand{
+            "EncodingWithoutValue", {"count", "--chars", "one.txt", "--encoding"}, "--encoding"},
+        BadCommand{"EncodingWithoutChars", {"count", "--encoding=utf-8", "one.txt"}, "--chars"},
         BadCommand{"ReportWithoutFile", {"report"}, "report"},
         BadCommand{"ReportUnknownOption", {"report", "--all", "A.REP"}, "--all"},
         BadCommand{"ReportsTwoFolders", {"reports", ".", "."}, "reports"},
@@ -243,7 +252,8 @@ TEST(ShellReport, PrintsTheEightLinesUnscrambledOrTheFieldsAsJson) {
   EXPECT_EQ(json.exitCode, 0) << json.errorText;
   EXPECT_EQ(json.output,
             "{\"file\":\"NOTE.REP\",\"date\":\"12/12/1998\",\"time\":\"0905\","
-            "\"name\":\"NOTE.TXT\",\"location\":\"C:\",\"size\":6,\"figure\":1}\n");
+            "\"datetime\":\"1998-12-12T09:05\",\"name\":\"NOTE.TXT\",\"location\":\"C:\","
+            "\"size\":6,\"figure\":1}\n");
 }
 
 struct NotAReport {

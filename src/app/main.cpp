@@ -5,6 +5,7 @@
 #include "app/main_screen.h"
 #include "app/shell_commands.h"
 #include "host/runner.h"
+#include "host/standard_output.h"
 #ifdef __EMSCRIPTEN__
 #include "host/web/web_backend.h"
 #else
@@ -26,9 +27,10 @@ WindowMaker HostWindow() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const auto exitCode = RunShellCommand(argc, argv)) return *exitCode;
+  HoldStandardStreams();
+  if (const auto exitCode = RunShellCommand(argc, argv)) return FinishStandardOutput(*exitCode);
   const std::string usage = ProgramUsage();
   const HostStart start = StartHost(argc, argv, usage, HostWindow());
-  if (start.exitCode >= 0) return start.exitCode;
+  if (start.exitCode >= 0) return FinishStandardOutput(start.exitCode);
   RunQuillmark(start.fileToOpen);
 }

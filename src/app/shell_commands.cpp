@@ -1,7 +1,6 @@
 #include "app/shell_commands.h"
 
 #include <array>
-#include <cstdio>
 #include <string_view>
 
 #include "app/shell_count.h"
@@ -27,8 +26,10 @@ constexpr std::string_view HelpHelp =
     "program.\n";
 
 const std::array<Subcommand, 4> Subcommands{{
-    {"count", "count [--report] [--json] [--clock YYYY-MM-DDTHH:MM] [FILE...]", ShellCountHelp,
-     ShellCount},
+    {"count",
+     "count [--report] [--json] [--chars] [--encoding utf-8|shift-jis]\n"
+     "                 [--clock YYYY-MM-DDTHH:MM] [FILE...]",
+     ShellCountHelp, ShellCount},
     {"report", "report [--json] FILE.REP...", ShellReportHelp, ShellReport},
     {"reports", "reports [DIR]", ShellReportsHelp, ShellReports},
     {"help", "help SUBCOMMAND   what a subcommand does", HelpHelp, Help},
@@ -73,11 +74,7 @@ std::string ProgramUsage() {
 std::optional<int> RunShellCommand(int argc, char** argv) {
   if (argc < 2) return std::nullopt;
   for (const Subcommand& subcommand : Subcommands) {
-    if (subcommand.name == argv[1]) {
-      const int code = subcommand.run(argc, argv);
-      std::fflush(stdout);
-      return code;
-    }
+    if (subcommand.name == argv[1]) return subcommand.run(argc, argv);
   }
   return std::nullopt;
 }

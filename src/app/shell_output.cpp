@@ -2,34 +2,7 @@
 
 #include <cstdio>
 
-namespace {
-
-// The length of the well-formed UTF-8 sequence at the start of text, 0 when there is none.
-size_t Utf8Length(std::string_view text) {
-  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(0);
-  size_t length = 0;
-  unsigned char low = 0x80;  // the bounds of the second byte, narrower after some leads
-  unsigned char high = 0xbf;
-  if (lead >= 0xc2 && lead <= 0xdf) {
-    length = 2;
-  } else if (lead >= 0xe0 && lead <= 0xef) {
-    length = 3;
-    if (lead == 0xe0) low = 0xa0;   // no overlong forms
-    if (lead == 0xed) high = 0x9f;  // no surrogates
-  } else if (lead >= 0xf0 && lead <= 0xf4) {
-    length = 4;
-    if (lead == 0xf0) low = 0x90;
-    if (lead == 0xf4) high = 0x8f;  // nothing above U+10FFFF
-  }
-  if (length == 0 || text.size() < length || byte(1) < low || byte(1) > high) return 0;
-  for (size_t i = 2; i < length; ++i) {
-    if (byte(i) < 0x80 || byte(i) > 0xbf) return 0;
-  }
-  return length;
-}
-
-}  // namespace
+#include "reports/utf8.h"
 
 void Say(const std::string& line) {
   std::fprintf(stderr, "quillmark: %s\n", line.c_str());
@@ -66,6 +39,14 @@ std::string JsonText(std::string_view text) {
     text.remove_prefix(taken);
   }
   return json + "\"";
+}
+
+std::string Shown(std::string_view name) {
+  std::string shown(name);
+  for (char& c : shown) {
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+  }
+  return shown;
 }
 
 std::string Padded(std::string_view text, size_t width, bool right) {

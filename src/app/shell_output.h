@@ -12,7 +12,14 @@ constexpr int ShellDone = 0;
 constexpr int ShellNotAll = 1;  // a file not counted, or not a report
 constexpr int ShellBadArgument = 2;
 
-enum ShellOptionCode { HelpOptionCode = 1, JsonOptionCode, ReportOptionCode, ClockOptionCode };
+enum ShellOptionCode {
+  HelpOptionCode = 1,
+  JsonOptionCode,
+  ReportOptionCode,
+  ClockOptionCode,
+  CharsOptionCode,
+  EncodingOptionCode,
+};
 constexpr LongOption HelpOption{"help", false, HelpOptionCode};
 constexpr LongOption JsonOption{"json", false, JsonOptionCode};
 
@@ -25,5 +32,8 @@ void Print(std::string_view text);
 // A JSON string of a text. Host names are bytes: one that is not part of well-formed UTF-8
 // becomes U+FFFD, so that the output stays JSON.
 std::string JsonText(std::string_view text);
+// A name as the columns show it: each byte below 32, and 127, as "?", as ls shows a name on a
+// terminal, so that no name can drive the terminal.
+std::string Shown(std::string_view name);
 // text with blanks after it (or before it, right) up to width.
 std::string Padded(std::string_view text, size_t width, bool right);

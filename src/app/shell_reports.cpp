@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,16 +18,18 @@
 const std::string_view ShellReportHelp =
     "usage: quillmark report [--json] FILE.REP...\n"
     "Prints each stored report unscrambled: its eight lines, or with --json its\n"
-    "fields (file, date, time, name, location, size, figure). Nothing is written or\n"
-    "deleted.\n"
-    "Exit codes: 0 all were reports, 1 a file that is not a report, 2 a bad\n"
-    "argument.\n";
+    "fields (file, date, time, datetime as ISO 8601, name, location, size, figure).\n"
+    "Only regular files are read. Nothing is written or deleted.\n"
+    "Exit codes: 0 all were reports, 1 a file that is not a report or cannot be\n"
+    "read, or a write error, 2 a bad argument.\n";
 const std::string_view ShellReportsHelp =
     "usage: quillmark reports [DIR]\n"
     "Lists the reports in the REPORT folder of DIR (default: the current folder),\n"
     "newest first by their stored date and time: file name, date, time, name, size\n"
-    "and figure.\n"
-    "Exit codes: 0 listed, 1 a file that is not a report, 2 a bad argument.\n";
+    "and figure. A file there that is not a report, or cannot be read, is named on\n"
+    "standard error.\n"
+    "Exit codes: 0 listed, 1 a file that is not a report or cannot be read, or a\n"
+    "write error, 2 a bad argument.\n";
 namespace {
 
 // Far more than the longest report the writer makes; a larger file is no report.
@@ -33,7 +37,7 @@ constexpr size_t ReportLimitBytes = 1024 * 1024;
 
 std::optional<StoredReport> ReadReportAt(const std::string& hostPath) {
   std::string why;
-  const auto bytes = ReadHostInput(hostPath, ReportLimitBytes, why);
+  const auto bytes = ReadRegularFile(hostPath, ReportLimitBytes, why);
   if (!bytes) {
     Say(hostPath + ": " + why);
     return std::nullopt;
@@ -45,8 +49,9 @@ std::optional<StoredReport> ReadReportAt(const std::string& hostPath) {
 
 void PrintReportJson(const std::string& file, const StoredReport& report) {
   Print("{\"file\":" + JsonText(file) + ",\"date\":" + JsonText(report.date) +
-        ",\"time\":" + JsonText(report.time) + ",\"name\":" + JsonText(report.name) +
-        ",\"location\":" + JsonText(report.location) + ",\"size\":" + std::to_string(report.size) +
+        ",\"time\":" + JsonText(report.time) + ",\"datetime\":" + JsonText(report.dateTime) +
+        ",\"name\":" + JsonText(report.name) + ",\"location\":" + JsonText(report.location) +
+        ",\"size\":" + std::to_string(report.size) +
         ",\"figure\":" + std::to_string(report.figure) + "}\n");
 }
 
@@ -83,7 +88,9 @@ int ShellReport(int argc, char** argv) {
       continue;
     }
     // Several reports are told apart as head tells files apart.
-    if (line.operands.size() > 1) Print(std::string(first ? "" : "\n") + "==> " + file + " <==\n");
+    if (line.operands.size() > 1) {
+      Print(std::string(first ? "" : "\n") + "==> " + Shown(file) + " <==\n");
+    }
     first = false;
     for (const std::string& text : report->lines) Print(text + "\n");
   }
@@ -114,10 +121,22 @@ int ShellReports(int argc, char** argv) {
   const std::string reportDir = ReportDirOf(*dosDir);
   std::vector<ListedReport> listed;
   bool all = true;
-  for (DosError status = FindFirst(reportDir + "*.REP", ArchiveAttr, search);
-       status == DosError::Ok; status = FindNext(search)) {
+  // Pipes and devices are searched for too, to be named as no reports.
+  DosError status = FindFirst(reportDir + "*.REP", ArchiveAttr | SysFileAttr, search);
+  if (status == DosError::AccessDenied) {
+    const auto folder = ResolveDosPath(reportDir);
+    const auto why = folder ? FolderRefusal(folder->path) : std::nullopt;
+    Say((folder ? folder->path : reportDir) + ": " + why.value_or(std::strerror(EACCES)));
+    all = false;
+  }
+  for (; status == DosError::Ok; status = FindNext(search)) {
     const auto host = ResolveDosPath(reportDir + search.found.name);
-    if (!host) continue;
+    if (!host) {
+      // A link that leads nowhere.
+      Say(reportDir + search.found.name + ": " + std::strerror(ENOENT));
+      all = false;
+      continue;
+    }
     auto report = ReadReportAt(host->path);
     if (!report) {
       all = false;
@@ -133,8 +152,8 @@ int ShellReports(int argc, char** argv) {
   std::vector<std::array<std::string, 6>> rows;
   for (const ListedReport& entry : listed) {
     const StoredReport& r = entry.report;
-    rows.push_back(
-        {entry.fileName, r.date, r.time, r.name, std::to_string(r.size), std::to_string(r.figure)});
+    rows.push_back({Shown(entry.fileName), r.date, r.time, r.name, std::to_string(r.size),
+                    std::to_string(r.figure)});
   }
   std::array<size_t, 6> widths{};
   for (const auto& row : rows) {

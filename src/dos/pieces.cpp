@@ -109,14 +109,41 @@ bool Shrank(int fd, uint64_t sizeBytes) {
   return fstat(fd, &status) == 0 && static_cast<uint64_t>(status.st_size) < sizeBytes;
 }
 
+// The first PieceEdgeBytes bytes of a piece, and its last.
+PieceEdge Head(std::span<const uint8_t> piece) {
+  PieceEdge head;
+  head.Append(piece.first(std::min(piece.size(), PieceEdgeBytes)));
+  return head;
+}
+
+PieceEdge Tail(std::span<const uint8_t> piece) {
+  PieceEdge tail;
+  tail.Append(piece);
+  return tail;
+}
+
+// What a piece adds to the total after the bytes before it, and the edge it leaves.
+int64_t JoinedValue(PieceJoin join, PieceEdge& before, const PieceEdge& head, const PieceEdge& tail,
+                    int64_t value) {
+  if (join == nullptr) return value;
+  if (before.size > 0) value += join(before.Bytes(), head.Bytes());
+  before.Append(tail.Bytes());
+  return value;
+}
+
 // The tallies of one stretch of the file, its pieces taken in file order by whoever is
 // free. A piece past the first that is last, or past one cut short, is not needed and not
 // taken. A piece that comes short is where the file ends, unless the piece's source has
 // found the file cut short (CutAt).
 class StretchTallies {
  public:
-  StretchTallies(size_t length, PieceScan scan)
-      : length_(length), scan_(scan), tallies_((length + FilePieceBytes - 1) / FilePieceBytes) {}
+  StretchTallies(size_t length, PieceScan scan, PieceJoin join)
+      : length_(length),
+        scan_(scan),
+        join_(join),
+        tallies_((length + FilePieceBytes - 1) / FilePieceBytes),
+        heads_(tallies_.size()),
+        tails_(tallies_.size()) {}
 
   // piece(k) gives the bytes of piece k.
   template <typename Piece>
@@ -127,6 +154,8 @@ class StretchTallies {
       tally.last =
           tally.last || bytes.size() < std::min(FilePieceBytes, length_ - k * FilePieceBytes);
       tallies_[k] = tally;
+      heads_[k] = Head(bytes);
+      tails_[k] = Tail(bytes);
       if (tally.last) LowerTo(bound_, k);
     }
   }
@@ -136,21 +165,28 @@ class StretchTallies {
     LowerTo(bound_, piece);
   }
 
-  // Adds the stretch's pieces to total; false when the reading ends in this stretch.
-  bool AddTo(ScanTotal& total) const {
+  // Adds the stretch's pieces to total, after the bytes that before ends; false when the
+  // reading ends in this stretch.
+  bool AddTo(ScanTotal& total, PieceEdge& before) const {
     const size_t end = std::min(bound_.load(), tallies_.size() - 1);
     if (cutAt_.load() <= end) {
       total = {0, false};
       return false;
     }
-    for (size_t k = 0; k <= end; ++k) total.total += tallies_[k].value;
+    for (size_t k = 0; k <= end; ++k) {
+      total.total += JoinedValue(join_, before, heads_[k], tails_[k], tallies_[k].value);
+      total.secondTotal += tallies_[k].second;
+    }
     return end == tallies_.size() - 1 && !tallies_[end].last;
   }
 
  private:
   const size_t length_;
   const PieceScan scan_;
+  const PieceJoin join_;
   std::vector<PieceTally> tallies_;
+  std::vector<PieceEdge> heads_;
+  std::vector<PieceEdge> tails_;
   std::atomic<size_t> next_{0};
   std::atomic<size_t> bound_{NoPiece};
   std::atomic<size_t> cutAt_{NoPiece};
@@ -171,12 +207,13 @@ void TakeMappedPieces(StretchTallies& tallies, Window& window) {
 
 // The file read from offset on: in stretches of pieces, read by pread, when its size is
 // known; in order to its end when it is not.
-void ScanRead(int fd, uint64_t offset, uint64_t sizeBytes, PieceScan scan, CrewWhenWanted& crew,
-              ScanTotal& total) {
+void ScanRead(int fd, uint64_t offset, uint64_t sizeBytes, PieceScan scan, PieceJoin join,
+              CrewWhenWanted& crew, ScanTotal& total, PieceEdge& before) {
   if (sizeBytes == 0) {
     TakeRead(fd, [&](std::span<const uint8_t> bytes) {
       const PieceTally tally = scan(bytes);
-      total.total += tally.value;
+      total.total += JoinedValue(join, before, Head(bytes), Tail(bytes), tally.value);
+      total.secondTotal += tally.second;
       return !tally.last;
     });
     return;
@@ -184,7 +221,7 @@ void ScanRead(int fd, uint64_t offset, uint64_t sizeBytes, PieceScan scan, CrewW
   for (; offset < sizeBytes; offset += FileWindowBytes) {
     const auto length =
         static_cast<size_t>(std::min<uint64_t>(FileWindowBytes, sizeBytes - offset));
-    StretchTallies tallies(length, scan);
+    StretchTallies tallies(length, scan, join);
     const bool helps =
         crew.Allowed() && length >= ThreadedWindowBytes && StretchResident(fd, offset, length);
     crew.Run(helps, [&] {
@@ -198,7 +235,7 @@ void ScanRead(int fd, uint64_t offset, uint64_t sizeBytes, PieceScan scan, CrewW
         return bytes;
       });
     });
-    if (!tallies.AddTo(total)) return;
+    if (!tallies.AddTo(total, before)) return;
   }
 }
 
@@ -223,12 +260,15 @@ bool ReadFileBlocks(std::string_view dosPath, const BlockSink& take, BlockMethod
     if (outcome != Mapped::Rest) return whole;
     if (lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0) return true;
   }
-  TakeRead(fd, take);
-  return true;
+  // A reading that came to its end short of the size the file had at the start met it cut
+  // short, as a mapped one does.
+  return !TakeRead(fd, take) || !Shrank(fd, sizeBytes);
 }
 
-ScanTotal ScanFilePieces(std::string_view dosPath, PieceScan scan, BlockMethod method) {
+ScanTotal ScanFilePieces(std::string_view dosPath, PieceScan scan, BlockMethod method,
+                         PieceJoin join) {
   ScanTotal total;
+  PieceEdge before;
   uint64_t sizeBytes = 0;
   const HostFd file(OpenRegular(dosPath, sizeBytes));
   const int fd = file.Fd();
@@ -238,15 +278,15 @@ ScanTotal ScanFilePieces(std::string_view dosPath, PieceScan scan, BlockMethod m
   if (method != BlockMethod::ReadOnly) {
     const BusErrorCatch catching;
     const Mapped outcome = ForEachWindow(fd, sizeBytes, offset, [&](Window& window) {
-      StretchTallies tallies(window.Length(), scan);
+      StretchTallies tallies(window.Length(), scan, join);
       const bool helps =
           crew.Allowed() && window.Length() >= ThreadedWindowBytes && WindowResident(window);
       crew.Run(helps, [&] { TakeMappedPieces(tallies, window); });
-      return tallies.AddTo(total);
+      return tallies.AddTo(total, before);
     });
     if (outcome != Mapped::Rest) return total;
   }
-  ScanRead(fd, offset, sizeBytes, scan, crew, total);
+  ScanRead(fd, offset, sizeBytes, scan, join, crew, total, before);
   return total;
 }
 

@@ -17,6 +17,8 @@
 // file cut short, mapped or read in blocks, is not whole.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -33,17 +35,18 @@ constexpr size_t FilePieceBytes = size_t{1} << 20;
 // take returns false to stop before the end of the file.
 using BlockSink = std::function<bool(std::span<const uint8_t> bytes)>;
 
-// False when a mapped file was cut short under the reading; true otherwise, however few
-// bytes there were. The spans are FilePieceBytes long but for the last; MapOneThread and
-// MapWhenPossible are the same here.
+// False when the file was cut short under the reading (or a read failed); true otherwise,
+// however few bytes there were. The spans are FilePieceBytes long but for the last; MapOneThread
+// and MapWhenPossible are the same here.
 bool ReadFileBlocks(std::string_view dosPath, const BlockSink& take,
                     BlockMethod method = BlockMethod::MapWhenPossible);
 
 // What a scan makes of one piece of a file: a figure, and whether the reading ends with
-// this piece.
+// this piece; and a second figure, for a scan that counts two things in one reading.
 struct PieceTally {
   int64_t value = 0;
   bool last = false;
+  int64_t second = 0;
 };
 // Runs on several threads at once, on pieces in any order, so it may only compute.
 using PieceScan = PieceTally (*)(std::span<const uint8_t> piece);
@@ -51,15 +54,43 @@ using PieceScan = PieceTally (*)(std::span<const uint8_t> piece);
 struct ScanTotal {
   int64_t total = 0;
   bool whole = true;  // false when the file was cut short before the last piece needed
+  int64_t secondTotal = 0;
+};
+
+// A scan whose units may lie across the edge between two pieces (a character of several
+// bytes) mends the sum at each edge: join gives what to add for the last PieceEdgeBytes of all
+// the bytes before a piece (fewer at the file's start) and the first PieceEdgeBytes of the
+// piece (fewer where it is shorter).
+constexpr size_t PieceEdgeBytes = 3;
+using PieceJoin = int64_t (*)(std::span<const uint8_t> before, std::span<const uint8_t> after);
+
+// The last PieceEdgeBytes bytes of a reading so far (fewer before there are as many).
+struct PieceEdge {
+  std::array<uint8_t, PieceEdgeBytes> bytes{};
+  size_t size = 0;
+
+  std::span<const uint8_t> Bytes() const { return {bytes.data(), size}; }
+  void Append(std::span<const uint8_t> more) {
+    for (const uint8_t b : more.last(std::min(more.size(), PieceEdgeBytes))) {
+      if (size < PieceEdgeBytes) {
+        bytes[size++] = b;
+      } else {
+        std::copy(bytes.begin() + 1, bytes.end(), bytes.begin());
+        bytes.back() = b;
+      }
+    }
+  }
 };
 
 // The values of the file's pieces added in file order, up to and including the first piece
-// that is last, as if one reader went through them. Unless the method is MapOneThread, a
-// window found in the page cache (the last page of each of its pieces) is shared out in
-// FilePieceBytes pieces to a few threads, read or mapped; a window that must come from the
+// that is last, as if one reader went through them, with join's value at each edge before a
+// piece when there is a join; their second values likewise, without a join. Unless the method is
+// MapOneThread, a window found in the page cache (the last page of each of its pieces) is shared
+// out in FilePieceBytes pieces to a few threads, read or mapped; a window that must come from the
 // disk is read by one thread, in order, which the disk's read-ahead serves best.
 ScanTotal ScanFilePieces(std::string_view dosPath, PieceScan scan,
-                         BlockMethod method = BlockMethod::MapWhenPossible);
+                         BlockMethod method = BlockMethod::MapWhenPossible,
+                         PieceJoin join = nullptr);
 
 // Standard input read to its end in blocks, in order; false when a read failed (take has
 // then had the bytes before the failure) or take stopped.

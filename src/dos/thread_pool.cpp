@@ -12,8 +12,10 @@
 
 namespace {
 
-// More threads than this gain nothing once the bytes come from memory.
-constexpr unsigned MaxThreads = 4;
+// The byte count, bound by memory once its bytes come from the page cache, gains nothing
+// past four threads; the character count, which computes far more a byte, runs at cat's rate
+// only with about eight.
+constexpr unsigned MaxThreads = 8;
 
 // Threads that work beside the calling one, each round on the same work.
 class Crew {

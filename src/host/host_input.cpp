@@ -1,5 +1,6 @@
 #include "host/host_input.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +21,49 @@ bool Refused(const struct stat& status, std::string& why) {
 
 std::string TooLarge(size_t limitBytes) {
   return "is larger than " + std::to_string(limitBytes / (1024 * 1024)) + " MiB";
+}
+
+constexpr const char* NotRegular = "Not a regular file";
+
+// 0 when fd was read to its end into bytes, EFBIG past limitBytes, or the failed read's error.
+int ReadAll(int fd, size_t limitBytes, std::string& bytes) {
+  char block[65536];
+  while (true) {
+    const ssize_t got = read(fd, block, sizeof block);
+    if (got == 0) return 0;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (static_cast<size_t>(got) > limitBytes - bytes.size()) return EFBIG;
+    bytes.append(block, static_cast<size_t>(got));
+  }
+}
+
+// The descriptor of the regular file at path opened for reading, or -1 with why set. Looked
+// at before it is opened, since opening a device can do something, and again after, since the
+// path may have been replaced between the two.
+int OpenRegular(const std::string& path, std::string& why) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) {
+    why = std::strerror(errno);
+    return -1;
+  }
+  if (!S_ISREG(status.st_mode)) {
+    why = S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : NotRegular;
+    return -1;
+  }
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    why = std::strerror(errno);
+    return -1;
+  }
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    close(fd);
+    why = NotRegular;
+    return -1;
+  }
+  return fd;
 }
 
 }  // namespace
@@ -52,19 +96,34 @@ std::optional<std::string> ReadHostInput(const std::string& path, size_t limitBy
   std::string bytes;
   // A file's bytes go where they stay: growing as they come would hold up to twice as many.
   if (!standardInput && S_ISREG(status.st_mode)) bytes.reserve(static_cast<size_t>(status.st_size));
-  char block[65536];
-  while (true) {
-    const ssize_t got = read(fd, block, sizeof block);
-    if (got == 0) return bytes;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      why = std::string("cannot be read: ") + std::strerror(errno);
-      return std::nullopt;
-    }
-    if (static_cast<size_t>(got) > limitBytes - bytes.size()) {
-      why = TooLarge(limitBytes);
-      return std::nullopt;
-    }
-    bytes.append(block, static_cast<size_t>(got));
-  }
+  const int error = ReadAll(fd, limitBytes, bytes);
+  if (error == 0) return bytes;
+  why = error == EFBIG ? TooLarge(limitBytes)
+                       : std::string("cannot be read: ") + std::strerror(error);
+  return std::nullopt;
+}
+
+std::optional<std::string> RegularFileRefusal(const std::string& path) {
+  std::string why;
+  const HostFd file(OpenRegular(path, why));
+  if (file.Fd() < 0) return why;
+  return std::nullopt;
+}
+
+std::optional<std::string> ReadRegularFile(const std::string& path, size_t limitBytes,
+                                           std::string& why) {
+  const HostFd file(OpenRegular(path, why));
+  if (file.Fd() < 0) return std::nullopt;
+  std::string bytes;
+  const int error = ReadAll(file.Fd(), limitBytes, bytes);
+  if (error == 0) return bytes;
+  why = std::strerror(error);
+  return std::nullopt;
+}
+
+std::optional<std::string> FolderRefusal(const std::string& path) {
+  DIR* const folder = opendir(path.c_str());
+  if (folder == nullptr) return std::string(std::strerror(errno));
+  closedir(folder);
+  return std::nullopt;
 }

@@ -10,3 +10,17 @@
 // says which, as a phrase to follow the path in a message ("is a folder").
 std::optional<std::string> ReadHostInput(const std::string& path, size_t limitBytes,
                                          std::string& why);
+
+// For the shell commands, which name a failure in the C library's words ("No such file or
+// directory", "Is a directory", "Permission denied"), and "Not a regular file" for a pipe, a
+// socket or a device, which they never open: a pipe could leave the reading waiting, a device
+// never end it.
+//
+// Nothing when path is a regular file that can be opened for reading; why not otherwise.
+std::optional<std::string> RegularFileRefusal(const std::string& path);
+// The bytes of the regular file at path; nothing, and why, when it is none or holds more than
+// limitBytes ("File too large").
+std::optional<std::string> ReadRegularFile(const std::string& path, size_t limitBytes,
+                                           std::string& why);
+// Nothing when path is a folder that can be listed; why not otherwise.
+std::optional<std::string> FolderRefusal(const std::string& path);

@@ -21,13 +21,13 @@ constexpr std::string_view OptionsHelp =
     "  --scale N               the window's size, N times 640x480\n"
     "  --fullscreen            the window fills the screen\n"
     "  --mute                  the window's speaker stays silent\n"
-    "  --help, --version       this text, the version\n"
+    "  --help, --version       this text; the version, its copyright and licence\n"
     "\n"
     "exit codes of the screen: 0 after Alt+Q, a signal or the window closed; 1 the\n"
     "graphics cannot start or the display was lost; 2 a bad option or script line;\n"
     "124 a script left the program running; 203 the saved-region heap ran out.\n"
-    "The subcommands: 0 done, 1 a file not counted or not a report, 2 a bad\n"
-    "argument.\n";
+    "The subcommands: 0 done, 1 a file not counted or not a report, or a write\n"
+    "error, 2 a bad argument.\n";
 
 enum OptionCode {
   HelpOption = 1,

@@ -100,7 +100,12 @@ HostStart StartHost(int argc, char** argv, std::string_view usage, WindowMaker m
       std::fwrite(usage.data(), 1, usage.size(), stdout);
       return {0, ""};
     case OptionsRead::Outcome::Version:
-      std::printf("quillmark %s\n", QuillmarkVersion);
+      // As GNU tools say it.
+      std::printf(
+          "quillmark %s\n%s\nLicense %s: <https://spdx.org/licenses/%s.html>.\n"
+          "This is free software: you are free to change and redistribute it.\n"
+          "There is NO WARRANTY, to the extent permitted by law.\n",
+          QuillmarkVersion, QuillmarkCopyright, QuillmarkLicense, QuillmarkLicense);
       return {0, ""};
     case OptionsRead::Outcome::Refused:
       return {Refuse(read.refusal), ""};

@@ -1,7 +1,9 @@
 #include "reports/nonblank_count.h"
 
+#include <cerrno>
 #include <span>
 
+#include "reports/char_count.h"
 #include "reports/nonblank_scan.h"
 
 namespace {
@@ -19,9 +21,11 @@ std::optional<int64_t> CountNonBlank(std::string_view dosPath, BlockMethod metho
   return counted.total;
 }
 
-InputCount CountNonBlankInput() {
+InputCount CountNonBlankInput(std::optional<TextEncoding> characters) {
   InputCount input;
   bool ended = false;
+  CharReading reading;
+  reading.encoding = characters.value_or(TextEncoding::Utf8);
   // Read to the end even past the 26, so that bytes is the whole input.
   input.ok = ReadStandardInput([&](std::span<const uint8_t> bytes) {
     input.bytes += bytes.size();
@@ -30,7 +34,10 @@ InputCount CountNonBlankInput() {
       input.nonBlank += tally.count;
       ended = tally.ended;
     }
+    if (characters) TakeCharacters(reading, bytes);
     return true;
   });
+  if (!input.ok) input.error = errno;
+  if (characters) input.characters = CharactersRead(reading);
   return input;
 }

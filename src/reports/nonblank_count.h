@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "dos/pieces.h"
+#include "reports/char_scan.h"
 
 // 0 for a file that cannot be opened or is no regular file; nothing for one that another
 // program cuts short while it is counted, whose reading failed: what was counted of it tells
@@ -16,10 +17,14 @@ std::optional<int64_t> CountNonBlank(std::string_view dosPath,
                                      BlockMethod method = BlockMethod::MapWhenPossible);
 
 // Standard input counted to its end: bytes is all it held, nonBlank the count before its
-// first 26; ok is false when it could not be read to the end.
+// first 26, and characters, when an encoding is given, its characters as CountCharacters
+// counts a file's; ok is false when it could not be read to the end, error then the C
+// library's error number for the read that failed.
 struct InputCount {
   uint64_t bytes = 0;
   int64_t nonBlank = 0;
+  int64_t characters = 0;
   bool ok = true;
+  int error = 0;
 };
-InputCount CountNonBlankInput();
+InputCount CountNonBlankInput(std::optional<TextEncoding> characters = std::nullopt);

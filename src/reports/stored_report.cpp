@@ -1,5 +1,6 @@
 #include "reports/stored_report.h"
 
+#include <cstdio>
 #include <vector>
 
 #include "dos/textfile.h"
@@ -63,6 +64,15 @@ std::optional<int64_t> TimeOfDay(std::string_view time) {
   return *hour * 100 + *minute;
 }
 
+// YYYYMMDDhhmm as YYYY-MM-DDThh:mm.
+std::string IsoDateTime(int64_t moment) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d", static_cast<int>(moment / 100000000),
+                static_cast<int>(moment / 1000000 % 100), static_cast<int>(moment / 10000 % 100),
+                static_cast<int>(moment / 100 % 100), static_cast<int>(moment % 100));
+  return text;
+}
+
 }  // namespace
 
 std::array<std::string, ReportLineCount> ReadReportLines(std::string_view dosPath, int maxChars) {
@@ -123,5 +133,6 @@ std::optional<StoredReport> ReadStoredReport(std::string_view bytes) {
   report.size = *size;
   report.figure = *figure;
   report.moment = *day * 10000 + *time;
+  report.dateTime = IsoDateTime(report.moment);
   return report;
 }

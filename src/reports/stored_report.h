@@ -28,6 +28,7 @@ struct StoredReport {
   // The values of lines 3 to 8.
   std::string date;      // 5/3/1998
   std::string time;      // 0905
+  std::string dateTime;  // both as ISO 8601: 1998-03-05T09:05
   std::string name;      // the file's 8.3 name
   std::string location;  // its folder, a DOS path
   int64_t size = 0;
