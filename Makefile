@@ -30,7 +30,8 @@ TEST_PACKAGES += desktop-file-utils appstream mandoc groff-base bash-completion
 TEST_PACKAGES += lintian
 
 # make web: the program as a browser page, build/web/quillmark.html (and build/web/served/
-#   for a server), built by Debian's emscripten; its fonts come through a native build's fontgen.
+#   for a server), built by Debian's emscripten; its generated sources come from a native
+#   build's generators.
 WEB_PACKAGES := emscripten nodejs
 # The page's tests and benchmarks open it in Debian's Chromium, driven from Node by
 # puppeteer-core, which npm installs from tests/web's lock file (npm comes with nodejs here).
@@ -63,9 +64,9 @@ web: deps
 # The page alone, once the packages are there.
 web-page:
 	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DQUILLMARK_TESTS=OFF
-	cmake --build build/release -j $(JOBS) --target fontgen
+	cmake --build build/release -j $(JOBS) --target fontgen uncountedgen
 	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B build/web -DCMAKE_BUILD_TYPE=MinSizeRel \
-	  -DQUILLMARK_FONTGEN=$(CURDIR)/build/release/tools/fontgen
+	  -DQUILLMARK_NATIVE_TOOLS=$(CURDIR)/build/release/tools
 	cmake --build build/web -j $(JOBS)
 
 # The page's test driver, installed from the committed lock file when it changed.
