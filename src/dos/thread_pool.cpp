@@ -1,6 +1,7 @@
 #include "dos/thread_pool.h"
 
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -12,8 +13,9 @@
 
 namespace {
 
-// More threads than this gain nothing once the bytes come from memory.
-constexpr unsigned MaxThreads = 4;
+// The bytes of a file in memory come faster with every core that reads them, here up to the
+// last; the pieces are shared by one counter, which more than this would wear out.
+constexpr unsigned MaxThreads = 64;
 
 // Threads that work beside the calling one, each round on the same work.
 class Crew {
@@ -75,8 +77,18 @@ class Crew {
   size_t running_ = 0;
 };
 
+// The cores this process may run on, of those online: found once, since asking reads a file.
 unsigned ThreadsToUse() {
-  return std::clamp(std::thread::hardware_concurrency(), 1u, MaxThreads);
+  static const unsigned Threads = [] {
+    unsigned cores = std::thread::hardware_concurrency();
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+      cores = std::min(cores, static_cast<unsigned>(CPU_COUNT(&allowed)));
+    }
+    return std::clamp(cores, 1u, MaxThreads);
+  }();
+  return Threads;
 }
 
 std::mutex CrewInUse;
