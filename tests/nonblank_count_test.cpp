@@ -207,54 +207,79 @@ TEST_P(LargeFile, CountsUpToA26AtTheEdgesOfPiecesAndWindows) {
   }
 }
 
+// Pieces dropped from the page cache are left by the threads to one reader, in order, who
+// counts them as the threads would have.
+TEST_P(LargeFile, CountsTheSameWithPiecesDroppedFromThePageCache) {
+  const int fd = open(Folder->Path("LARGE.TXT").c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(fdatasync(fd), 0) << "pages must be clean to be dropped";
+  // Whole stretches of 4 MiB: the page cache lets go of large pages only whole.
+  for (const uint64_t piece : {uint64_t{4}, uint64_t{40}}) {
+    EXPECT_EQ(posix_fadvise(fd, static_cast<off_t>(piece * FilePieceBytes), 4 * FilePieceBytes,
+                            POSIX_FADV_DONTNEED),
+              0);
+  }
+  close(fd);
+  EXPECT_EQ(CountNonBlank("T:\\LARGE.TXT", GetParam().method), LinesCountBefore(Bytes));
+  EXPECT_EQ(CountWith26At(42 * FilePieceBytes + 3), LinesCountBefore(42 * FilePieceBytes + 3));
+}
+
 INSTANTIATE_TEST_SUITE_P(Count, LargeFile,
                          testing::Values(MethodCase{"Threads", BlockMethod::MapWhenPossible},
                                          MethodCase{"OneThread", BlockMethod::MapOneThread},
                                          MethodCase{"Reads", BlockMethod::ReadOnly}),
                          MethodName);
 
-// A file of 20 pieces that the first piece's scan changes while the others are counted; the
-// scan adds up the bytes it sees and ends at a piece that holds a 26.
+// A file of more pieces than there can be threads, that the first piece's scan changes while
+// the others are counted: every other scan waits for the change, so that the pieces still to
+// be read are read after it. The scan adds up the bytes it sees and ends at a piece that
+// holds a 26.
 class ChangingFile : public testing::Test {
  protected:
-  static constexpr uint64_t Bytes = 20 * FilePieceBytes;
+  static constexpr uint64_t Bytes = 80 * FilePieceBytes;
 
   void SetUp() override {
     ASSERT_EQ(StartHeadless({"--drive", "T=" + folder.Path()}), -1);
     folder.File("CHANGES.TXT", std::string(Bytes, 'c'));
     Path = folder.Path("CHANGES.TXT");
     Changed.store(false);
+    Done.store(false);
   }
 
   static PieceTally ChangeThenTake(std::span<const uint8_t> piece) {
-    if (!Changed.exchange(true)) Change();
+    if (!Changed.exchange(true)) {
+      Change();
+      Done.store(true);
+    }
+    while (!Done.load()) std::this_thread::yield();
     return {static_cast<int64_t>(piece.size()),
             std::find(piece.begin(), piece.end(), 26) != piece.end()};
+  }
+
+  void Reset() {
+    ASSERT_EQ(truncate(Path.c_str(), Bytes), 0);
+    Changed.store(false);
+    Done.store(false);
   }
 
   TempFolder folder;
   static inline std::string Path;
   static inline std::atomic<bool> Changed{false};
+  static inline std::atomic<bool> Done{false};
   static inline void (*Change)() = nullptr;
 };
 
 constexpr uint64_t CutBytes = 5 * FilePieceBytes + FilePieceBytes / 2;
 
-TEST_F(ChangingFile, ACutUnderTheMappedCountEndsItAsCutShortOnEveryThread) {
+TEST_F(ChangingFile, ACutUnderTheCountEndsItAsCutShortOnEveryThreadMappedOrRead) {
   Change = [] { ASSERT_EQ(truncate(Path.c_str(), CutBytes), 0); };
-  for (const BlockMethod method : {BlockMethod::MapWhenPossible, BlockMethod::MapOneThread}) {
-    ASSERT_EQ(truncate(Path.c_str(), Bytes), 0);
-    Changed.store(false);
+  for (const BlockMethod method :
+       {BlockMethod::MapWhenPossible, BlockMethod::MapOneThread, BlockMethod::ReadOnly}) {
+    Reset();
     const ScanTotal total = ScanFilePieces("T:\\CHANGES.TXT", ChangeThenTake, method);
-    EXPECT_FALSE(total.whole);
-    EXPECT_EQ(total.total, 0);
+    EXPECT_FALSE(total.whole) << static_cast<int>(method);
+    EXPECT_EQ(total.total, 0) << static_cast<int>(method);
   }
-  // Read in blocks, the file simply ends where it was cut.
-  ASSERT_EQ(truncate(Path.c_str(), Bytes), 0);
-  Changed.store(false);
-  const ScanTotal read = ScanFilePieces("T:\\CHANGES.TXT", ChangeThenTake, BlockMethod::ReadOnly);
-  EXPECT_TRUE(read.whole);
-  EXPECT_EQ(read.total, static_cast<int64_t>(CutBytes));
 }
 
 TEST_F(ChangingFile, ACutPastTheFirst26LeavesTheCountAsItIs) {
@@ -267,6 +292,7 @@ TEST_F(ChangingFile, ACutPastTheFirst26LeavesTheCountAsItIs) {
     ASSERT_EQ(pwrite(fd, &end, 1, 2 * FilePieceBytes + 10), 1);
     close(fd);
     Changed.store(false);
+    Done.store(false);
     const ScanTotal total = ScanFilePieces("T:\\CHANGES.TXT", ChangeThenTake, method);
     EXPECT_TRUE(total.whole);
     EXPECT_EQ(total.total, static_cast<int64_t>(3 * FilePieceBytes)) << "the pieces up to the 26";
@@ -282,8 +308,7 @@ TEST_F(ChangingFile, BytesAppendedWhileCountingAreNotCounted) {
   };
   for (const BlockMethod method :
        {BlockMethod::MapWhenPossible, BlockMethod::MapOneThread, BlockMethod::ReadOnly}) {
-    ASSERT_EQ(truncate(Path.c_str(), Bytes), 0);
-    Changed.store(false);
+    Reset();
     const ScanTotal total = ScanFilePieces("T:\\CHANGES.TXT", ChangeThenTake, method);
     EXPECT_TRUE(total.whole);
     EXPECT_EQ(total.total, static_cast<int64_t>(Bytes));
