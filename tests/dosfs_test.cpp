@@ -402,23 +402,50 @@ TEST_F(DosFsTest, ATypedNameFindsTheSameEntryWhetherItsFolderWasListedOrNot) {
       {"Sub\\INNER.TXT", "=Sub/inner.txt INNER.TXT"},
       {"SUB\\inner.txt", "=Sub/inner.txt INNER.TXT"},
   };
+  // Each name typed first in a fresh run, or after a listing, or all in one run, where the
+  // look-ups that spell names in every case run out and the folder is listed part-way.
+  enum class Before { Nothing, AListing, TheOthers };
   const auto check = [&](const char* size) {
-    for (const bool listedFirst : {false, true}) {
+    for (const Before before : {Before::Nothing, Before::AListing, Before::TheOthers}) {
+      const char* after = before == Before::Nothing    ? "never listed"
+                          : before == Before::AListing ? "after a listing"
+                                                       : "after the names before it";
       for (const Case& c : cases) {
-        ResetDosFs();
-        ASSERT_TRUE(MapDrive('D', folder.Path()));
-        ASSERT_EQ(SelectDrive('D'), DosError::Ok);
-        if (listedFirst) Search("*.*", 0x3F);
+        if (before != Before::TheOthers || &c == cases) {
+          ResetDosFs();
+          ASSERT_TRUE(MapDrive('D', folder.Path()));
+          ASSERT_EQ(SelectDrive('D'), DosError::Ok);
+        }
+        if (before == Before::AListing) Search("*.*", 0x3F);
         EXPECT_EQ(FoundAs(folder, c.typed), c.found)
-            << c.typed << " in a " << size << " folder "
-            << (listedFirst ? "after a listing" : "never listed");
+            << c.typed << " in a " << size << " folder " << after;
       }
     }
   };
   check("small");
-  // In a large folder longer names are spelt in each case rather than the folder listed.
+  // A large folder allows more spelling before it is listed.
   for (int i = 0; i < 300; ++i) folder.File("padding with a long name " + std::to_string(i), "");
   check("large");
+}
+
+// Names of two letters, each spelt in its four cases, cost this small folder more look-ups
+// than listing it once would before the last is typed: it is listed part-way, and every
+// answer, a case twin's too, is the one a listing gives.
+TEST_F(DosFsTest, LookUpsThatOutgrowAListingListTheFolderAndAnswerAlike) {
+  for (int i = 0; i < 60; ++i) folder.File("f" + std::to_string(i) + ".a", "x");
+  folder.File("F7.A", "x");
+  for (int i = 0; i < 60; ++i) {
+    const std::string number = std::to_string(i);
+    // The twins take generated names in host-name byte order, "F7.A" before "f7.a".
+    const std::string typed = i == 7 ? "F7~2.A" : "F" + number + ".A";
+    EXPECT_EQ(FoundAs(folder, typed), "=f" + number + ".a " + typed) << typed;
+  }
+  EXPECT_EQ(FoundAs(folder, "f7.A"), "=F7.A F7~1.A") << "no entry is spelt so";
+  EXPECT_EQ(FoundAs(folder, "F7.A"), "=F7.A F7~1.A");
+  const std::vector<std::string> listed = Search("*.*", 0);
+  EXPECT_EQ(listed.size(), 61u);
+  EXPECT_EQ(std::count(listed.begin(), listed.end(), "F59.A"), 1);
+  EXPECT_EQ(std::count(listed.begin(), listed.end(), "F7.A"), 0) << "a twin's own name";
 }
 
 TEST_F(DosFsTest, AFolderChangedBetweenListingsNamesOnlyItsNewEntries) {

@@ -13,11 +13,13 @@
 
 namespace {
 
-// A name is spelt in every case of its letters, one look-up each, where that costs less
-// than listing the folder: always for a few letters, for more in a large folder (one whose
-// size in bytes, which grows with its entries on the usual file systems, allows it).
+// A name of a few letters is spelt in every case of them, one look-up each, while that costs
+// less than listing the folder once would: the look-ups spent on a folder since its last
+// listing stay within one for each entry it may hold (its size in bytes grows with its
+// entries on the usual file systems). Past that, and for a name of more letters, the folder
+// is listed and its names answer.
 constexpr size_t FewLetters = 6;
-constexpr off_t FolderBytesPerSpelling = 32;
+constexpr off_t FolderBytesPerEntry = 32;
 
 // What tells that a folder has changed.
 struct Stamp {
@@ -51,6 +53,7 @@ struct FolderNames {
   std::vector<HostEntry> entries;  // as the last listing found them
   // The folder as that listing found it, while the listing may be taken as the whole folder.
   std::optional<Stamp> whole;
+  uint64_t spelt = 0;  // the spellings looked up since that listing
 };
 
 // By the folder's real host path, so that two drives over one folder agree on its names.
@@ -87,20 +90,24 @@ bool StillWhole(const std::string& folder, const FolderNames& names) {
   return names.whole && stat(folder.c_str(), &status) == 0 && StampOf(status) == *names.whole;
 }
 
-bool WorthSpelling(const std::string& folder, std::string_view name) {
+bool WorthSpelling(const std::string& folder, const FolderNames& names, std::string_view name) {
   const auto letters = static_cast<size_t>(std::count_if(name.begin(), name.end(), IsAsciiLetter));
-  if (letters <= FewLetters) return true;
+  if (letters > FewLetters) return false;
+  const uint64_t spelt = names.spelt + (uint64_t{1} << letters);
+  if (spelt <= uint64_t{1} << FewLetters) return true;
   struct stat status {};
-  return stat(folder.c_str(), &status) == 0 && status.st_size >= FolderBytesPerSpelling << letters;
+  return stat(folder.c_str(), &status) == 0 &&
+         spelt <= static_cast<uint64_t>(status.st_size / FolderBytesPerEntry);
 }
 
 // The host names of a folder that spell name in some case, tried one spelling after another.
-std::vector<std::string> SpellingsThere(const std::string& folder, std::string_view name,
-                                        bool& unsure) {
+std::vector<std::string> SpellingsThere(const std::string& folder, FolderNames& names,
+                                        std::string_view name, bool& unsure) {
   std::vector<size_t> letters;
   for (size_t i = 0; i < name.size(); ++i) {
     if (IsAsciiLetter(name[i])) letters.push_back(i);
   }
+  names.spelt += uint64_t{1} << letters.size();
   std::vector<std::string> there;
   std::string spelling(name);
   for (size_t cases = 0; cases < (size_t{1} << letters.size()); ++cases) {
@@ -206,11 +213,12 @@ DosResult<std::string> NameOf(const std::string& folder, FolderNames& names,
   if (const auto given = names.byHostName.find(hostName); given != names.byHostName.end()) {
     return given->second.dosName;
   }
-  if (IsShortName(hostName) && WorthSpelling(folder, hostName)) {
+  if (IsShortName(hostName) && WorthSpelling(folder, names, hostName)) {
     std::string upper = AsciiUpperCase(hostName);
     bool unsure = false;
     if (!names.byDosName.contains(upper) &&
-        SpellingsThere(folder, hostName, unsure) == std::vector<std::string>{hostName} && !unsure) {
+        SpellingsThere(folder, names, hostName, unsure) == std::vector<std::string>{hostName} &&
+        !unsure) {
       names.byDosName.emplace(upper, hostName);
       Give(names, hostName, upper);
       // The last listing no longer holds every entry there is.
@@ -278,6 +286,7 @@ DosResult<const std::vector<HostEntry>*> ListFolder(const std::string& folder) {
 
   FolderNames& names = NameCache[folder];
   const uint64_t listing = ++names.listings;
+  names.spelt = 0;
   std::vector<std::string> fresh;
   // Node-based: a name given stays where it is while others come and go.
   std::vector<const FolderNames::Given*> given(found.size(), nullptr);
@@ -320,9 +329,10 @@ DosResult<const std::vector<HostEntry>*> ListFolder(const std::string& folder) {
 //   generated name that only a listing would give: entries not yet named that spell the
 //   typed name in another case would not take it as their own (its own spelling is there),
 //   and a generated name is never a name without a "~";
-// - a missing valid 8.3 name, where spelling it in every case costs less than a listing, is
-//   the first of its other spellings there, or nothing: a new entry takes it as its own
-//   only when it is the one spelling there, and the first spelling answers otherwise;
+// - a missing valid 8.3 name, where the folder's last listing no longer holds and spelling it
+//   in every case costs less than a new one, is the first of its other spellings there, or
+//   nothing: a new entry takes it as its own only when it is the one spelling there, and the
+//   first spelling answers otherwise;
 // - the rest is decided by the folder's entries: its last listing while the folder is as it
 //   was then, else a new listing.
 DosResult<HostEntry> LookUpEntry(const std::string& folder, std::string_view part, bool withName) {
@@ -342,8 +352,9 @@ DosResult<HostEntry> LookUpEntry(const std::string& folder, std::string_view par
   std::optional<unsigned char> type;
   if (!couldBeGenerated && (type = TypeOf(folder, part, unsure))) {
     chosen = std::string(part);
-  } else if (!couldBeGenerated && !unsure && isShort && WorthSpelling(folder, part)) {
-    const std::vector<std::string> there = SpellingsThere(folder, part, unsure);
+  } else if (!couldBeGenerated && !unsure && isShort && !StillWhole(folder, names) &&
+             WorthSpelling(folder, names, part)) {
+    const std::vector<std::string> there = SpellingsThere(folder, names, part, unsure);
     // Nothing there, in a folder that is there (else its listing gives the error).
     struct stat status {};
     if (!unsure && there.empty() && stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {

@@ -8,6 +8,9 @@
 // look-up does the host work its answer needs: a name that exists as it is typed is found
 // without listing the folder, and a folder's last listing answers the rest while the folder
 // is as it was then; the answer is always the entry that listing the folder now would give.
+// Its cost does not grow with a name's letters: a name is looked up in the cases of at most
+// six letters, and only while that has not cost a folder more than listing it would; else
+// the folder is listed, once, and its names answer from then on.
 #pragma once
 
 #include <dirent.h>
