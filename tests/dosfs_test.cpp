@@ -278,6 +278,31 @@ TEST_F(MixedFolderTest, AHostPathHasOneAbsoluteDosPath) {
   EXPECT_EQ(DosPathOfHost(folder.Path("outside.txt")), std::nullopt);
 }
 
+// The folder of the last entry asked for is taken again only while it is the same folder:
+// a link retargeted between two asks leads the second to the other folder's entry.
+TEST_F(DosFsTest, AnEntryOfTheFolderLastAskedForIsFoundWhereTheFolderIsNow) {
+  folder.Folder("one");
+  folder.Folder("two");
+  folder.File("one/x.txt", "1");
+  folder.File("two/x.txt", "22");
+  ASSERT_EQ(symlink("one", folder.Path("now").c_str()), 0);
+  const auto first = DosEntryOfHost(folder.Path("now/x.txt"));
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->dosPath, "D:\\ONE\\X.TXT");
+  EXPECT_EQ(first->found.size, 1u);
+  EXPECT_EQ(DosEntryOfHost(folder.Path("now/missing.txt")), std::nullopt);
+  ASSERT_EQ(unlink(folder.Path("now").c_str()), 0);
+  ASSERT_EQ(symlink("two", folder.Path("now").c_str()), 0);
+  const auto second = DosEntryOfHost(folder.Path("now/x.txt"));
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->dosPath, "D:\\TWO\\X.TXT");
+  EXPECT_EQ(second->found.size, 2u);
+  const auto itself = DosEntryOfHost(folder.Path("two"));
+  ASSERT_TRUE(itself);
+  EXPECT_EQ(itself->dosPath, "D:\\TWO");
+  EXPECT_EQ(itself->found.attr & DirectoryAttr, DirectoryAttr);
+}
+
 TEST_F(MixedFolderTest, AnOrdinaryUserMeetsReadOnlyFilesAndUnreadableFolders) {
   // Open to nobody for deleting, so that only the read-only rule can refuse ro.txt.
   chmod(folder.Path("drive").c_str(), 0777);

@@ -37,31 +37,34 @@ struct Counted {
   int64_t figure = 0;
 };
 
-// Counts one host file through the DOS layer as the screen counts the file it names, or
-// says why it cannot.
-std::optional<Counted> CountHostFile(const std::string& hostPath) {
-  const auto dosPath = DosPathOfHostEntry(hostPath);
-  SearchRec search;
-  if (!dosPath || FindFirst(*dosPath, DirectoryAttr | ArchiveAttr | HiddenAttr | SysFileAttr,
-                            search) != DosError::Ok) {
-    Say(hostPath + ": no such file");
-    return std::nullopt;
-  }
-  if ((search.found.attr & DirectoryAttr) != 0) {
-    Say(hostPath + ": is a folder");
-    return std::nullopt;
-  }
+bool Readable(const std::string& dosPath) {
   TextFile probe;
-  Assign(probe, *dosPath);
+  Assign(probe, dosPath);
   Reset(probe);
   const bool readable = IOResult(probe) == DosError::Ok;
   Close(probe);
-  if (!readable) {
+  return readable;
+}
+
+// Counts one host file through the DOS layer as the screen counts the file it names, or
+// says why it cannot.
+std::optional<Counted> CountHostFile(const std::string& hostPath) {
+  const auto entry = DosEntryOfHost(hostPath);
+  if (!entry) {
+    Say(hostPath + ": no such file");
+    return std::nullopt;
+  }
+  if ((entry->found.attr & DirectoryAttr) != 0) {
+    Say(hostPath + ": is a folder");
+    return std::nullopt;
+  }
+  Counted counted{hostPath, entry->dosPath, static_cast<int64_t>(entry->found.size),
+                  CountNonBlank(entry->dosPath), 0};
+  // A file that was counted was read; only a count of 0 may stand for one that cannot be.
+  if (counted.count == 0 && !Readable(entry->dosPath)) {
     Say(hostPath + ": cannot be read");
     return std::nullopt;
   }
-  Counted counted{hostPath, *dosPath, static_cast<int64_t>(search.found.size),
-                  CountNonBlank(*dosPath), 0};
   counted.figure = counted.count / BytesPerChar;
   return counted;
 }

@@ -46,6 +46,16 @@ struct Drive {
 std::array<Drive, 26> Drives;
 int CurrentDrive = DriveC;
 
+// The DOS path of the host folder an entry was last asked for in, while it is the same
+// folder, so that a run of entries of one folder resolves it once.
+struct KnownFolder {
+  std::string hostDir;
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::string dosDir;
+};
+std::optional<KnownFolder> LastFolder;
+
 // Where a path leads: the drive and the folders below its root.
 struct Place {
   int drive = DriveC;
@@ -134,16 +144,16 @@ int DriveHolding(std::string_view realPath) {
 
 // A broken link, one that leads out of the drive, a FIFO, a socket or a device is a system
 // entry, so that a search never hands the program something that would block or harm it.
-EntryInfo Examine(const HostFd& open, const std::string& folder, const HostEntry& entry,
+// The entry is looked at as name from the folder open as folderFd, or as a whole path.
+EntryInfo Examine(int folderFd, const char* name, const std::string& folder, const HostEntry& entry,
                   const std::string& root) {
-  const char* name = entry.hostName.c_str();
   bool isLink = entry.type == DT_LNK;
   struct stat status {};
   if (entry.type == DT_UNKNOWN) {
-    isLink = fstatat(open.Fd(), name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode);
+    isLink = fstatat(folderFd, name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode);
   }
   const bool usable = (!isLink || RealInside(JoinHost(folder, entry.hostName), root)) &&
-                      fstatat(open.Fd(), name, &status, 0) == 0;
+                      fstatat(folderFd, name, &status, 0) == 0;
   EntryInfo info;
   if (usable && S_ISDIR(status.st_mode)) {
     info.attr = DirectoryAttr;
@@ -154,7 +164,7 @@ EntryInfo Examine(const HostFd& open, const std::string& folder, const HostEntry
     info.attr = SysFileAttr;
   }
   if (entry.hostName.starts_with('.')) info.attr |= HiddenAttr;
-  if ((info.attr & (DirectoryAttr | ArchiveAttr)) && faccessat(open.Fd(), name, W_OK, 0) != 0) {
+  if ((info.attr & (DirectoryAttr | ArchiveAttr)) && faccessat(folderFd, name, W_OK, 0) != 0) {
     info.attr |= ReadOnlyAttr;
   }
   return info;
@@ -320,6 +330,7 @@ DosError DosErrorFromErrno(int hostErrno) {
 }
 
 void ResetDosFs() {
+  LastFolder.reset();
   Drives = {};
   Drives[DriveC].root.assign(1, '/');
   CurrentDrive = DriveC;
@@ -335,6 +346,7 @@ bool MapDrive(char letter, std::string_view hostDir) {
   struct stat status {};
   if (!real || stat(real.get(), &status) != 0 || !S_ISDIR(status.st_mode)) return false;
   Drives[AsciiUpper(letter) - 'A'] = Drive{real.get(), {}};
+  LastFolder.reset();
   return true;
 }
 
@@ -349,6 +361,23 @@ void StartDosFs() {
   Drives[CurrentDrive].current =
       best < 0 ? std::vector<Level>{} : LevelsOfRealPath(best, here, whole);
 }
+
+namespace {
+
+std::optional<std::string> DosPathOfHostFolder(const std::string& hostDir) {
+  struct stat status {};
+  if (stat(hostDir.c_str(), &status) != 0) return std::nullopt;
+  if (LastFolder && LastFolder->hostDir == hostDir && LastFolder->device == status.st_dev &&
+      LastFolder->inode == status.st_ino) {
+    return LastFolder->dosDir;
+  }
+  LastFolder.reset();
+  auto dosDir = DosPathOfHost(hostDir);
+  if (dosDir) LastFolder = KnownFolder{hostDir, status.st_dev, status.st_ino, *dosDir};
+  return dosDir;
+}
+
+}  // namespace
 
 std::optional<std::string> DosPathOfHost(std::string_view hostPath) {
   if (hostPath.empty() || hostPath.find('\0') != std::string_view::npos) return std::nullopt;
@@ -444,9 +473,9 @@ DosError FindFirst(std::string_view mask, uint8_t attr, SearchRec& search) {
     const DosResult<HostEntry> entry = LookUpEntry(folder, name, true);
     if (!entry && entry.Error() != DosError::FileNotFound) return entry.Error();
     if (entry) {
-      const HostFd open(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-      if (open.Fd() < 0) return FolderErrorFromErrno(errno);
-      const EntryInfo info = Examine(open, folder, *entry, root);
+      // One entry is looked at by its whole path: opening the folder would cost two calls more.
+      const std::string path = JoinHost(folder, entry->hostName);
+      const EntryInfo info = Examine(AT_FDCWD, path.c_str(), folder, *entry, root);
       if (Wanted(info.attr, attr)) search.matches.push_back({entry->dosName, info.size, info.attr});
     }
     return Finish(search, false);
@@ -468,7 +497,7 @@ DosError FindFirst(std::string_view mask, uint8_t attr, SearchRec& search) {
     if (!FieldsMatch(maskFields, ToFields(entry.dosName))) continue;
     Match match{{entry.dosName, 0, KindOf(entry)}, ""};
     if (entry.type == DT_LNK || entry.type == DT_UNKNOWN) {
-      const EntryInfo info = Examine(host->open, folder, entry, root);
+      const EntryInfo info = Examine(host->open.Fd(), entry.hostName.c_str(), folder, entry, root);
       match.found.size = info.size;
       match.found.attr = info.attr;
     } else {
@@ -560,24 +589,26 @@ PathParts SplitPath(std::string_view path) {
                    dot == std::string_view::npos ? "" : std::string(file.substr(dot))};
 }
 
-std::optional<std::string> DosPathOfHostEntry(std::string_view hostPath) {
+std::optional<DosEntry> DosEntryOfHost(std::string_view hostPath) {
   std::string path(hostPath);
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   const size_t slash = path.rfind('/');
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  SearchRec search;
+  constexpr uint8_t AnyEntry = DirectoryAttr | ArchiveAttr | HiddenAttr | SysFileAttr;
   // A name that a DOS path could not hold as one plain component: only the whole path,
   // links resolved, names it.
   if (name.empty() || name == "." || name == ".." ||
       name.find_first_of("\\*?:") != std::string::npos) {
-    return DosPathOfHost(path);
+    const auto dosPath = DosPathOfHost(path);
+    if (!dosPath || FindFirst(*dosPath, AnyEntry, search) != DosError::Ok) return std::nullopt;
+    return DosEntry{*dosPath, search.found};
   }
   const std::string dir =
       slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-  const auto dosDir = DosPathOfHost(dir);
+  const auto dosDir = DosPathOfHostFolder(dir);
   if (!dosDir) return std::nullopt;
   const std::string folder = dosDir->ends_with('\\') ? *dosDir : *dosDir + "\\";
-  SearchRec search;
-  constexpr uint8_t AnyEntry = DirectoryAttr | ArchiveAttr | HiddenAttr | SysFileAttr;
   if (FindFirst(folder + name, AnyEntry, search) != DosError::Ok) return std::nullopt;
-  return folder + search.found.name;
+  return DosEntry{folder + search.found.name, search.found};
 }
