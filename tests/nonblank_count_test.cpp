@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <random>
 #include <string>
@@ -229,6 +231,29 @@ INSTANTIATE_TEST_SUITE_P(Count, LargeFile,
                                          MethodCase{"OneThread", BlockMethod::MapOneThread},
                                          MethodCase{"Reads", BlockMethod::ReadOnly}),
                          MethodName);
+
+// tmpfs reads nothing without waiting (RWF_NOWAIT), so whether a stretch is in memory is
+// asked another way there; its pieces count as anywhere else, up to a 26.
+TEST(CountInMemoryFileSystem, CountsAsTheModelWhereNothingCanBeReadWithoutWaiting) {
+  std::string pattern = "/dev/shm/quillmark-XXXXXX";
+  if (access("/dev/shm", W_OK) != 0 || mkdtemp(pattern.data()) == nullptr) {
+    GTEST_SKIP() << "no /dev/shm to write in";
+  }
+  const std::string folder = pattern;
+  constexpr uint64_t Bytes = 12 * FilePieceBytes + 7;
+  std::string bytes;
+  while (bytes.size() < Bytes) bytes += Line;
+  bytes.resize(Bytes);
+  bytes[9 * FilePieceBytes + 5] = 26;
+  std::ofstream(folder + "/SHM.TXT", std::ios::binary) << bytes;
+  ASSERT_EQ(StartHeadless({"--drive", "T=" + folder}), -1);
+  for (const BlockMethod method :
+       {BlockMethod::MapWhenPossible, BlockMethod::MapOneThread, BlockMethod::ReadOnly}) {
+    EXPECT_EQ(CountNonBlank("T:\\SHM.TXT", method), LinesCountBefore(9 * FilePieceBytes + 5))
+        << static_cast<int>(method);
+  }
+  std::filesystem::remove_all(folder);
+}
 
 // A file of more pieces than there can be threads, that the first piece's scan changes while
 // the others are counted: every other scan waits for the change, so that the pieces still to

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -102,10 +103,26 @@ std::span<const uint8_t> ReadPiece(int fd, uint64_t offset, size_t length, int f
   return {block, got};
 }
 
-bool ByteCached(int fd, uint64_t offset) {
+// Whether the byte at offset is in memory, and the flags that read a piece of the stretch
+// from memory alone. A file system that cannot read without waiting (tmpfs) is asked
+// through a mapping of the byte's page; its pieces are then read as they are.
+struct Residency {
+  bool cached = false;
+  int flags = RWF_NOWAIT;
+};
+Residency ByteCached(int fd, uint64_t offset) {
   uint8_t byte = 0;
   iovec into{&byte, 1};
-  return preadv2(fd, &into, 1, static_cast<off_t>(offset), RWF_NOWAIT) == 1;
+  const ssize_t got = preadv2(fd, &into, 1, static_cast<off_t>(offset), RWF_NOWAIT);
+  if (got >= 0 || errno != EOPNOTSUPP) return {got == 1, RWF_NOWAIT};
+  const auto page = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+  void* mapped =
+      mmap(nullptr, page, PROT_READ, MAP_SHARED, fd, static_cast<off_t>(offset / page * page));
+  if (mapped == MAP_FAILED) return {false, 0};
+  unsigned char state = 0;
+  const bool cached = mincore(mapped, page, &state) == 0 && (state & 1) != 0;
+  munmap(mapped, page);
+  return {cached, 0};
 }
 
 void LowerTo(std::atomic<size_t>& bound, size_t value) {
@@ -230,11 +247,12 @@ void ScanRead(int fd, uint64_t offset, uint64_t sizeBytes, PieceScan scan, CrewW
       const uint64_t at = k * FilePieceBytes;
       return ReadPiece(fd, offset + at, std::min<uint64_t>(FilePieceBytes, length - at), flags);
     };
-    const auto cached = [&](size_t k) { return piece(k, RWF_NOWAIT); };
     // A stretch whose first byte is not in memory wakes no thread, and the disk's read-ahead
     // starts where the reading in order goes on.
-    if (crew.Allowed() && length >= ThreadedWindowBytes && ByteCached(fd, offset)) {
-      crew.Run([&] { tallies.Share(cached); });
+    if (crew.Allowed() && length >= ThreadedWindowBytes) {
+      const Residency first = ByteCached(fd, offset);
+      if (first.cached)
+        crew.Run([&] { tallies.Share([&](size_t k) { return piece(k, first.flags); }); });
     }
     tallies.TakeInOrder([&](size_t k) { return piece(k, 0); });
     if (!tallies.AddTo(total)) return;
