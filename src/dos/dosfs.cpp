@@ -19,8 +19,11 @@
 struct SearchFolder {
   explicit SearchFolder(int fd) : open(fd) {}
   HostFd open;
-  size_t first = 0;                    // the first match that came from the folder's entries
-  std::vector<std::string> hostNames;  // theirs, from first on; empty: examined already
+  size_t first = 0;       // the first match that came from the folder's listing
+  FolderListing listing;  // the listing they came from
+  // Where each is in it, from first on; Examined: its details were looked up already.
+  std::vector<uint32_t> places;
+  static constexpr uint32_t Examined = UINT32_MAX;
 };
 
 namespace {
@@ -481,35 +484,49 @@ DosError FindFirst(std::string_view mask, uint8_t attr, SearchRec& search) {
     return Finish(search, false);
   }
 
-  const DosResult<const std::vector<HostEntry>*> entries = ListFolder(folder);
-  if (!entries) return entries.Error();
+  DosResult<FolderListing> listing = ListFolder(folder);
+  if (!listing) return listing.Error();
   auto host =
       std::make_shared<SearchFolder>(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (host->open.Fd() < 0) return FolderErrorFromErrno(errno);
+  host->listing = *std::move(listing);
   // The entry's kind comes from the listing; its size and read-only bit are looked up only
   // when FindNext hands it out. A link's kind is its target's, so it is examined at once.
+  // Sorted by the name zero-filled to 12 bytes, read as two numbers from its first byte on,
+  // which order as the names do.
   struct Match {
-    FoundEntry found;
-    std::string hostName;  // empty: examined already
+    std::array<char, 12> name{};
+    uint64_t high = 0;
+    uint32_t low = 0;
+    uint32_t place = 0;
+    EntryInfo info;
   };
   std::vector<Match> found;
-  for (const HostEntry& entry : **entries) {
+  const std::vector<HostEntry>& entries = *host->listing;
+  for (uint32_t at = 0; at < entries.size(); ++at) {
+    const HostEntry& entry = entries[at];
     if (!FieldsMatch(maskFields, ToFields(entry.dosName))) continue;
-    Match match{{entry.dosName, 0, KindOf(entry)}, ""};
+    Match match{{}, 0, 0, at, {KindOf(entry), 0}};
+    entry.dosName.copy(match.name.data(), match.name.size());
+    for (size_t i = 0; i < 8; ++i) match.high = match.high << 8 | uint8_t(match.name[i]);
+    for (size_t i = 8; i < 12; ++i) match.low = match.low << 8 | uint8_t(match.name[i]);
     if (entry.type == DT_LNK || entry.type == DT_UNKNOWN) {
-      const EntryInfo info = Examine(host->open.Fd(), entry.hostName.c_str(), folder, entry, root);
-      match.found.size = info.size;
-      match.found.attr = info.attr;
-    } else {
-      match.hostName = entry.hostName;
+      match.info = Examine(host->open.Fd(), entry.hostName.c_str(), folder, entry, root);
+      match.place = SearchFolder::Examined;
     }
-    if (Wanted(match.found.attr, attr)) found.push_back(std::move(match));
+    if (Wanted(match.info.attr, attr)) found.push_back(match);
   }
-  std::sort(found.begin(), found.end(),
-            [](const Match& a, const Match& b) { return a.found.name < b.found.name; });
-  for (Match& match : found) {
-    search.matches.push_back(std::move(match.found));
-    host->hostNames.push_back(std::move(match.hostName));
+  std::sort(found.begin(), found.end(), [](const Match& a, const Match& b) {
+    return a.high != b.high ? a.high < b.high : a.low < b.low;
+  });
+  search.matches.reserve(search.matches.size() + found.size());
+  host->places.reserve(found.size());
+  for (const Match& match : found) {
+    const size_t length =
+        std::find(match.name.begin(), match.name.end(), '\0') - match.name.begin();
+    search.matches.push_back(
+        {std::string(match.name.data(), length), match.info.size, match.info.attr});
+    host->places.push_back(match.place);
   }
   host->first = dotCount;
   search.folder = std::move(host);
@@ -520,8 +537,10 @@ DosError FindNext(SearchRec& search) {
   if (search.next >= search.matches.size()) return DosError::NoMoreFiles;
   FoundEntry& entry = search.matches[search.next];
   if (search.folder && search.next >= search.folder->first) {
-    const std::string& hostName = search.folder->hostNames[search.next - search.folder->first];
-    if (!hostName.empty()) AddDetails(search.folder->open, hostName, entry);
+    const uint32_t place = search.folder->places[search.next - search.folder->first];
+    if (place != SearchFolder::Examined) {
+      AddDetails(search.folder->open, (*search.folder->listing)[place].hostName, entry);
+    }
   }
   search.found = entry;
   ++search.next;
