@@ -279,10 +279,15 @@ int main(int argc, char** argv) {
     }
   }
   DropFromPageCache(randomPath);
+  // Each run's count against its own cat, which met the disk as it was then.
+  std::vector<double> coldRatios;
+  for (size_t run = 0; run < coldCounts.size(); ++run) {
+    coldRatios.push_back(coldCounts[run] / coldCats[run]);
+  }
+  const double cold = Median(coldRatios);
   std::printf("random bytes, cold: count %.1f ms, cat %.1f ms\n", Median(coldCounts) * 1000,
               Median(coldCats) * 1000);
-  Result("random, cold, time of cat's", "<= 1.00", Median(coldCounts) / Median(coldCats),
-         Median(coldCounts) <= Median(coldCats));
+  Result("random, cold, time of cat's", "<= 1.00", cold, cold <= 1.0);
   std::filesystem::remove(randomPath);
 
   // Sparse: its pages are made in the page cache as they are read, and take no disk.
