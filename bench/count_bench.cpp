@@ -1,20 +1,22 @@
-// The character count against `cat FILE > /dev/null` on 1 GiB files, and its peak memory.
+// The character count against `cat FILE > /dev/null` and against this machine's ceiling (see
+// ceiling.h) on 1 GiB files, and its peak memory.
 //
 // Three files are made in a fresh folder under /tmp: text with bytes 128 to 255 mixed in,
 // random bytes without 26, and random bytes with a 26 half-way. Each is read once to warm the
 // page cache, then, run after run, each is counted (as the program counts, mapped with one
-// thread, and read in blocks) and copied by cat; the medians are compared. The random file is then
-// counted and copied cold, its pages dropped from the page cache before each run. Last, a
-// count of a 5 GiB file runs in a process of its own, whose peak resident size is taken. The
-// files are removed at the end. Each target is printed as a "result" line for bench/run.
+// thread, and read in blocks), counted at the ceiling and copied by cat; the medians are
+// compared, and the count's rate as a fraction of the ceiling's is the median of the runs'. The
+// random file is then counted and copied cold, its pages dropped from the page cache before each
+// run. Last, a count of a 5 GiB file runs in a process of its own, whose peak resident size is
+// taken. The files are removed at the end. Each target is printed as a "result" line for bench/run.
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdlib.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -23,6 +25,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "ceiling.h"
 #include "host/runner.h"
 #include "reports/nonblank_count.h"
 
@@ -110,8 +113,23 @@ bool StartOnDriveB(const std::string& folder, const char* program) {
   return StartHost(static_cast<int>(argv.size()), argv.data(), "", nullptr).exitCode == -1;
 }
 
-// The peak resident size, in MiB, of a process of this program that counts one file.
-double PeakMibOfCount(const std::string& folder, const std::string& name) {
+// The peak resident size of this process in MiB, from its own memory: ru_maxrss would also
+// hold that of the process it was spawned from, taken over when it started.
+double OwnPeakMib() {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (status == nullptr) return -1;
+  double kib = -1;
+  char line[256];
+  while (std::fgets(line, sizeof line, status) != nullptr) {
+    if (std::sscanf(line, "VmHWM: %lf kB", &kib) == 1) break;
+  }
+  std::fclose(status);
+  return kib / 1024;
+}
+
+// Counts one file in a process of its own, which prints the peak memory's result line;
+// false when it missed the target or did not run.
+bool CountInOwnProcess(const std::string& folder, const std::string& name) {
   std::string self = "/proc/self/exe";
   std::string mode = "--count-alone";
   std::string folderArg = folder;
@@ -119,20 +137,23 @@ double PeakMibOfCount(const std::string& folder, const std::string& name) {
   std::vector<char*> argv{self.data(), mode.data(), folderArg.data(), nameArg.data(), nullptr};
   std::fflush(stdout);
   pid_t child = 0;
-  if (posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv.data(), environ) != 0) return -1;
   int status = 0;
-  rusage usage{};
-  if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    return -1;
+  if (posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv.data(), environ) != 0 ||
+      waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) > 1) {
+    Result("5 GiB file, peak resident MiB", "<= 256", -1, false);
+    return false;
   }
-  return static_cast<double>(usage.ru_maxrss) / 1024;  // ru_maxrss is in KiB
+  return WEXITSTATUS(status) == 0;
 }
 
 int CountAlone(const std::string& folder, const std::string& name) {
-  if (!StartOnDriveB(folder, "count_bench")) return 1;
-  std::printf("  %s counted alone: %lld\n", name.c_str(),
-              static_cast<long long>(CountNonBlank("B:\\" + name).value_or(-1)));
-  return 0;
+  if (!StartOnDriveB(folder, "count_bench")) return 2;
+  const int64_t count = CountNonBlank("B:\\" + name).value_or(-1);
+  const double peakMib = OwnPeakMib();
+  std::printf("5 GiB file: counted %lld, peak resident size of the count %.1f MiB\n",
+              static_cast<long long>(count), peakMib);
+  Result("5 GiB file, peak resident MiB", "<= 256", peakMib, peakMib > 0 && peakMib <= 256);
+  return Failures == 0 ? 0 : 1;
 }
 
 }  // namespace
@@ -172,8 +193,8 @@ int main(int argc, char** argv) {
   }
   // Every run times each way on each file, so that a slow moment of the machine falls on all.
   struct Times {
-    std::vector<double> counted, oneThread, reads, cats;
-    int64_t count = 0, oneThreadCount = 0, readCount = 0;
+    std::vector<double> counted, oneThread, reads, cats, ceilings, ofCeiling;
+    int64_t count = 0, oneThreadCount = 0, readCount = 0, ceilingCount = 0;
   };
   Times times[std::size(cases)];
   for (int run = 0; run < Runs; ++run) {
@@ -187,6 +208,11 @@ int main(int argc, char** argv) {
       t.reads.push_back(SecondsOf(
           [&] { t.readCount = CountNonBlank(dosPath, BlockMethod::ReadOnly).value_or(-1); }));
       t.cats.push_back(SecondsOf([&] { Cat(folder + "/" + cases[i].name); }));
+      if (cases[i].byte26HalfWay) continue;  // the ceiling does not stop at a 26
+      const CeilingRun ceiling = CountAtCeiling(folder + "/" + cases[i].name);
+      t.ceilings.push_back(ceiling.seconds);
+      t.ofCeiling.push_back(ceiling.seconds / t.counted.back());
+      t.ceilingCount = ceiling.counted;
     }
   }
   std::printf("medians of %d runs, 1 GiB files from the page cache\n", Runs);
@@ -208,6 +234,20 @@ int main(int argc, char** argv) {
   for (size_t i = 0; i < 2; ++i) {
     const Times& t = times[i];
     const std::string kind = cases[i].random ? "random" : "text";
+    if (t.ceilingCount < 0) {
+      std::printf("result\tcount: %s, warm, rate : the ceiling's\t>= 0.80\tno ceiling\tMISSED\n",
+                  kind.c_str());
+      ++Failures;
+    } else {
+      if (t.ceilingCount != t.count) {
+        std::printf("  the ceiling counts %lld\n", static_cast<long long>(t.ceilingCount));
+        ++Failures;
+      }
+      const double gbPerS = static_cast<double>(FileBytes) / Median(t.ceilings) / 1e9;
+      std::printf("result\tceiling: %s, warm, GB/s\t-\t%.1f\tinfo\n", kind.c_str(), gbPerS);
+      const double share = Median(t.ofCeiling);
+      Result((kind + ", warm, rate : the ceiling's").c_str(), ">= 0.80", share, share >= 0.8);
+    }
     const double rate = Median(t.cats) / Median(t.counted);
     Result((kind + ", warm, times cat's rate").c_str(), ">= 1.50", rate, rate >= 1.5);
     const double fallback = Median(t.reads) / Median(t.oneThread);
@@ -234,10 +274,15 @@ int main(int argc, char** argv) {
     }
   }
   DropFromPageCache(randomPath);
+  // Each run's count against its own cat, which met the disk as it was then.
+  std::vector<double> coldRatios;
+  for (size_t run = 0; run < coldCounts.size(); ++run) {
+    coldRatios.push_back(coldCounts[run] / coldCats[run]);
+  }
+  const double cold = Median(coldRatios);
   std::printf("random bytes, cold: count %.1f ms, cat %.1f ms\n", Median(coldCounts) * 1000,
               Median(coldCats) * 1000);
-  Result("random, cold, time of cat's", "<= 1.00", Median(coldCounts) / Median(coldCats),
-         Median(coldCounts) <= Median(coldCats));
+  Result("random, cold, time of cat's", "<= 1.00", cold, cold <= 1.0);
   std::filesystem::remove(randomPath);
 
   // Sparse: its pages are made in the page cache as they are read, and take no disk.
@@ -245,10 +290,8 @@ int main(int argc, char** argv) {
   const int large = open(largePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   const bool made = large >= 0 && ftruncate(large, static_cast<off_t>(LargeFileBytes)) == 0;
   if (large >= 0) close(large);
-  const double peakMib = made ? PeakMibOfCount(folder, "LARGE.DAT") : -1;
+  if (!made || !CountInOwnProcess(folder, "LARGE.DAT")) ++Failures;
   DropFromPageCache(largePath);
-  std::printf("5 GiB file: peak resident size of the count %.1f MiB\n", peakMib);
-  Result("5 GiB file, peak resident MiB", "<= 256", peakMib, peakMib > 0 && peakMib <= 256);
   std::filesystem::remove_all(folder);
   return Failures == 0 ? 0 : 1;
 }

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "dos/dosfs.h"
 #include "dos/textfile.h"
 
@@ -43,11 +44,6 @@ double MsOf(const std::function<void()>& work) {
       .count();
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 // Median times of two kinds of work, measured in turns so that both meet the same noise;
 // each is readied, untimed, before its turn.
 std::pair<double, double> PairedMedians(
@@ -63,19 +59,6 @@ std::pair<double, double> PairedMedians(
     b.push_back(MsOf(second));
   }
   return {Median(a), Median(b)};
-}
-
-bool MakeFile(const std::string& path, std::string_view bytes) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  const bool written =
-      fd >= 0 && write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-  return fd >= 0 && close(fd) == 0 && written;
-}
-
-std::string NewFolder(const std::string& under, const char* name) {
-  const std::string path = under + "/" + name;
-  std::filesystem::create_directories(path);
-  return path;
 }
 
 int List(int most) {
@@ -120,14 +103,9 @@ void CountPathWork(const std::string& home) {
 }  // namespace
 
 int main(int argc, char** argv) {
-#ifdef QUILLMARK_EXE
-  std::string program = QUILLMARK_EXE;
-#else
-  std::string program;
-#endif
-  if (argc > 1) program = argv[1];
-  std::string work = (std::filesystem::temp_directory_path() / "quillmark-bench-XXXXXX").string();
-  if (mkdtemp(work.data()) == nullptr) {
+  std::string program = ProgramToMeasure(argc, argv);
+  const std::string work = NewWorkFolder("quillmark-bench");
+  if (work.empty()) {
     std::perror("mkdtemp");
     return 1;
   }

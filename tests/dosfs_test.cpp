@@ -283,6 +283,31 @@ TEST_F(MixedFolderTest, AHostPathHasOneAbsoluteDosPath) {
   EXPECT_EQ(DosPathOfHost(folder.Path("outside.txt")), std::nullopt);
 }
 
+// The folder of the last entry asked for is taken again only while it is the same folder:
+// a link retargeted between two asks leads the second to the other folder's entry.
+TEST_F(DosFsTest, AnEntryOfTheFolderLastAskedForIsFoundWhereTheFolderIsNow) {
+  folder.Folder("one");
+  folder.Folder("two");
+  folder.File("one/x.txt", "1");
+  folder.File("two/x.txt", "22");
+  ASSERT_EQ(symlink("one", folder.Path("now").c_str()), 0);
+  const auto first = DosEntryOfHost(folder.Path("now/x.txt"));
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->dosPath, "D:\\ONE\\X.TXT");
+  EXPECT_EQ(first->found.size, 1u);
+  EXPECT_EQ(DosEntryOfHost(folder.Path("now/missing.txt")), std::nullopt);
+  ASSERT_EQ(unlink(folder.Path("now").c_str()), 0);
+  ASSERT_EQ(symlink("two", folder.Path("now").c_str()), 0);
+  const auto second = DosEntryOfHost(folder.Path("now/x.txt"));
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->dosPath, "D:\\TWO\\X.TXT");
+  EXPECT_EQ(second->found.size, 2u);
+  const auto itself = DosEntryOfHost(folder.Path("two"));
+  ASSERT_TRUE(itself);
+  EXPECT_EQ(itself->dosPath, "D:\\TWO");
+  EXPECT_EQ(itself->found.attr & DirectoryAttr, DirectoryAttr);
+}
+
 TEST_F(MixedFolderTest, AnOrdinaryUserMeetsReadOnlyFilesAndUnreadableFolders) {
   // Open to nobody for deleting, so that only the read-only rule can refuse ro.txt.
   chmod(folder.Path("drive").c_str(), 0777);
@@ -407,23 +432,50 @@ TEST_F(DosFsTest, ATypedNameFindsTheSameEntryWhetherItsFolderWasListedOrNot) {
       {"Sub\\INNER.TXT", "=Sub/inner.txt INNER.TXT"},
       {"SUB\\inner.txt", "=Sub/inner.txt INNER.TXT"},
   };
+  // Each name typed first in a fresh run, or after a listing, or all in one run, where the
+  // look-ups that spell names in every case run out and the folder is listed part-way.
+  enum class Before { Nothing, AListing, TheOthers };
   const auto check = [&](const char* size) {
-    for (const bool listedFirst : {false, true}) {
+    for (const Before before : {Before::Nothing, Before::AListing, Before::TheOthers}) {
+      const char* after = before == Before::Nothing    ? "never listed"
+                          : before == Before::AListing ? "after a listing"
+                                                       : "after the names before it";
       for (const Case& c : cases) {
-        ResetDosFs();
-        ASSERT_TRUE(MapDrive('D', folder.Path()));
-        ASSERT_EQ(SelectDrive('D'), DosError::Ok);
-        if (listedFirst) Search("*.*", 0x3F);
+        if (before != Before::TheOthers || &c == cases) {
+          ResetDosFs();
+          ASSERT_TRUE(MapDrive('D', folder.Path()));
+          ASSERT_EQ(SelectDrive('D'), DosError::Ok);
+        }
+        if (before == Before::AListing) Search("*.*", 0x3F);
         EXPECT_EQ(FoundAs(folder, c.typed), c.found)
-            << c.typed << " in a " << size << " folder "
-            << (listedFirst ? "after a listing" : "never listed");
+            << c.typed << " in a " << size << " folder " << after;
       }
     }
   };
   check("small");
-  // In a large folder longer names are spelt in each case rather than the folder listed.
+  // A large folder allows more spelling before it is listed.
   for (int i = 0; i < 300; ++i) folder.File("padding with a long name " + std::to_string(i), "");
   check("large");
+}
+
+// Names of two letters, each spelt in its four cases, cost this small folder more look-ups
+// than listing it once would before the last is typed: it is listed part-way, and every
+// answer, a case twin's too, is the one a listing gives.
+TEST_F(DosFsTest, LookUpsThatOutgrowAListingListTheFolderAndAnswerAlike) {
+  for (int i = 0; i < 60; ++i) folder.File("f" + std::to_string(i) + ".a", "x");
+  folder.File("F7.A", "x");
+  for (int i = 0; i < 60; ++i) {
+    const std::string number = std::to_string(i);
+    // The twins take generated names in host-name byte order, "F7.A" before "f7.a".
+    const std::string typed = i == 7 ? "F7~2.A" : "F" + number + ".A";
+    EXPECT_EQ(FoundAs(folder, typed), "=f" + number + ".a " + typed) << typed;
+  }
+  EXPECT_EQ(FoundAs(folder, "f7.A"), "=F7.A F7~1.A") << "no entry is spelt so";
+  EXPECT_EQ(FoundAs(folder, "F7.A"), "=F7.A F7~1.A");
+  const std::vector<std::string> listed = Search("*.*", 0);
+  EXPECT_EQ(listed.size(), 61u);
+  EXPECT_EQ(std::count(listed.begin(), listed.end(), "F59.A"), 1);
+  EXPECT_EQ(std::count(listed.begin(), listed.end(), "F7.A"), 0) << "a twin's own name";
 }
 
 TEST_F(DosFsTest, AFolderChangedBetweenListingsNamesOnlyItsNewEntries) {
@@ -584,12 +636,12 @@ TEST_F(DosFsTest, AStartUpFolderDeeperThanPathsGoHasNoDosPath) {
   const DosError start = StartDosFs();
   const std::string tooLong = HostPathRefusal("DEEP.TXT");
   const std::string dotTooLong = HostPathRefusal(".");
-  const auto deepName = DosPathOfHostEntry("DEEP.TXT");
+  const bool deepNamed = DosEntryOfHost("DEEP.TXT").has_value();
   ASSERT_EQ(fchdir(before), 0);
   close(before);
   EXPECT_EQ(start, DosError::PathNotFound);
   EXPECT_EQ(StartFolder(), std::nullopt);
-  EXPECT_EQ(deepName, std::nullopt);
+  EXPECT_FALSE(deepNamed);
   EXPECT_EQ(tooLong, std::strerror(ENAMETOOLONG));
   EXPECT_EQ(dotTooLong, std::strerror(ENAMETOOLONG));
   EXPECT_EQ(HostPathRefusal(folder.Path("missing.txt")), "");

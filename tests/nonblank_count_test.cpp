@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <ostream>
 #include <random>
@@ -208,34 +210,88 @@ TEST_P(LargeFile, CountsUpToA26AtTheEdgesOfPiecesAndWindows) {
   }
 }
 
+// Pieces dropped from the page cache are left by the threads to one reader, in order, who
+// counts them as the threads would have.
+TEST_P(LargeFile, CountsTheSameWithPiecesDroppedFromThePageCache) {
+  const int fd = open(Folder->Path("LARGE.TXT").c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(fdatasync(fd), 0) << "pages must be clean to be dropped";
+  // Whole stretches of 4 MiB: the page cache lets go of large pages only whole.
+  for (const uint64_t piece : {uint64_t{4}, uint64_t{40}}) {
+    EXPECT_EQ(posix_fadvise(fd, static_cast<off_t>(piece * FilePieceBytes), 4 * FilePieceBytes,
+                            POSIX_FADV_DONTNEED),
+              0);
+  }
+  close(fd);
+  EXPECT_EQ(CountNonBlank("T:\\LARGE.TXT", GetParam().method), LinesCountBefore(Bytes));
+  EXPECT_EQ(CountWith26At(42 * FilePieceBytes + 3), LinesCountBefore(42 * FilePieceBytes + 3));
+}
+
 INSTANTIATE_TEST_SUITE_P(Count, LargeFile,
                          testing::Values(MethodCase{"Threads", BlockMethod::MapWhenPossible},
                                          MethodCase{"OneThread", BlockMethod::MapOneThread},
                                          MethodCase{"Reads", BlockMethod::ReadOnly}),
                          MethodName);
 
-// A file of 20 pieces that the first piece's scan changes while the others are counted; the
-// scan adds up the bytes it sees and ends at a piece that holds a 26.
+// tmpfs reads nothing without waiting (RWF_NOWAIT), so whether a stretch is in memory is
+// asked another way there; its pieces count as anywhere else, up to a 26.
+TEST(CountInMemoryFileSystem, CountsAsTheModelWhereNothingCanBeReadWithoutWaiting) {
+  std::string pattern = "/dev/shm/quillmark-XXXXXX";
+  if (access("/dev/shm", W_OK) != 0 || mkdtemp(pattern.data()) == nullptr) {
+    GTEST_SKIP() << "no /dev/shm to write in";
+  }
+  const std::string folder = pattern;
+  constexpr uint64_t Bytes = 12 * FilePieceBytes + 7;
+  std::string bytes;
+  while (bytes.size() < Bytes) bytes += Line;
+  bytes.resize(Bytes);
+  bytes[9 * FilePieceBytes + 5] = 26;
+  std::ofstream(folder + "/SHM.TXT", std::ios::binary) << bytes;
+  ASSERT_EQ(StartHeadless({"--drive", "T=" + folder}), -1);
+  for (const BlockMethod method :
+       {BlockMethod::MapWhenPossible, BlockMethod::MapOneThread, BlockMethod::ReadOnly}) {
+    EXPECT_EQ(CountNonBlank("T:\\SHM.TXT", method), LinesCountBefore(9 * FilePieceBytes + 5))
+        << static_cast<int>(method);
+  }
+  std::filesystem::remove_all(folder);
+}
+
+// A file of more pieces than there can be threads, that the first piece's scan changes while
+// the others are counted: every other scan waits for the change, so that the pieces still to
+// be read are read after it. The scan adds up the bytes it sees and ends at a piece that
+// holds a 26.
 class ChangingFile : public testing::Test {
  protected:
-  static constexpr uint64_t Bytes = 20 * FilePieceBytes;
+  static constexpr uint64_t Bytes = 80 * FilePieceBytes;
 
   void SetUp() override {
     ASSERT_EQ(StartHeadless({"--drive", "T=" + folder.Path()}), -1);
     folder.File("CHANGES.TXT", std::string(Bytes, 'c'));
     Path = folder.Path("CHANGES.TXT");
     Changed.store(false);
+    Done.store(false);
   }
 
   static PieceTally ChangeThenTake(std::span<const uint8_t> piece) {
-    if (!Changed.exchange(true)) Change();
+    if (!Changed.exchange(true)) {
+      Change();
+      Done.store(true);
+    }
+    while (!Done.load()) std::this_thread::yield();
     return {static_cast<int64_t>(piece.size()),
             std::find(piece.begin(), piece.end(), 26) != piece.end()};
+  }
+
+  void Reset() {
+    ASSERT_EQ(truncate(Path.c_str(), Bytes), 0);
+    Changed.store(false);
+    Done.store(false);
   }
 
   TempFolder folder;
   static inline std::string Path;
   static inline std::atomic<bool> Changed{false};
+  static inline std::atomic<bool> Done{false};
   static inline void (*Change)() = nullptr;
 };
 
@@ -243,14 +299,11 @@ class ChangingFile : public testing::Test {
 // cuts the file: read in blocks, those count as they were read.
 constexpr uint64_t CutBytes = 12 * FilePieceBytes + FilePieceBytes / 2;
 
-// A count whose file shrank under it is no figure: mapped, the bytes past the cut vanish;
-// read in blocks, the file ends short of the size it had when the count began.
-TEST_F(ChangingFile, ACutUnderTheCountEndsItAsCutShortEveryWay) {
+TEST_F(ChangingFile, ACutUnderTheCountEndsItAsCutShortOnEveryThreadMappedOrRead) {
   Change = [] { ASSERT_EQ(truncate(Path.c_str(), CutBytes), 0); };
   for (const BlockMethod method :
        {BlockMethod::MapWhenPossible, BlockMethod::MapOneThread, BlockMethod::ReadOnly}) {
-    ASSERT_EQ(truncate(Path.c_str(), Bytes), 0);
-    Changed.store(false);
+    Reset();
     const ScanTotal total = ScanFilePieces("T:\\CHANGES.TXT", ChangeThenTake, method);
     EXPECT_FALSE(total.whole) << static_cast<int>(method);
     EXPECT_EQ(total.total, 0) << static_cast<int>(method);
@@ -267,6 +320,7 @@ TEST_F(ChangingFile, ACutPastTheFirst26LeavesTheCountAsItIs) {
     ASSERT_EQ(pwrite(fd, &end, 1, 2 * FilePieceBytes + 10), 1);
     close(fd);
     Changed.store(false);
+    Done.store(false);
     const ScanTotal total = ScanFilePieces("T:\\CHANGES.TXT", ChangeThenTake, method);
     EXPECT_TRUE(total.whole);
     EXPECT_EQ(total.total, static_cast<int64_t>(3 * FilePieceBytes)) << "the pieces up to the 26";
@@ -282,8 +336,7 @@ TEST_F(ChangingFile, BytesAppendedWhileCountingAreNotCounted) {
   };
   for (const BlockMethod method :
        {BlockMethod::MapWhenPossible, BlockMethod::MapOneThread, BlockMethod::ReadOnly}) {
-    ASSERT_EQ(truncate(Path.c_str(), Bytes), 0);
-    Changed.store(false);
+    Reset();
     const ScanTotal total = ScanFilePieces("T:\\CHANGES.TXT", ChangeThenTake, method);
     EXPECT_TRUE(total.whole);
     EXPECT_EQ(total.total, static_cast<int64_t>(Bytes));

@@ -51,41 +51,50 @@ struct Counted {
   std::optional<int64_t> characters;  // with --chars
 };
 
+// Why the host path names nothing the count takes, in the C library's words: missing, too
+// long for the host, a folder, a pipe or a device, or a file that cannot be read.
+std::string WhyNotCounted(const std::string& hostPath) {
+  if (const auto refusal = RegularFileRefusal(hostPath)) return *refusal;
+  // A file the host reaches but no DOS path does, below a folder deeper than DOS paths go,
+  // is named with the host's own reason.
+  const std::string refusal = HostPathRefusal(hostPath);
+  return refusal.empty() ? std::strerror(ENOENT) : refusal;
+}
+
 // Counts one host file through the DOS layer as the screen counts the file it names, or
 // says why it cannot.
 std::optional<Counted> CountHostFile(const std::string& hostPath,
                                      std::optional<TextEncoding> chars) {
-  if (const auto refusal = RegularFileRefusal(hostPath)) {
-    Say(hostPath + ": " + *refusal);
-    return std::nullopt;
-  }
-  const auto dosPath = DosPathOfHostEntry(hostPath);
-  SearchRec search;
-  if (!dosPath || FindFirst(*dosPath, ArchiveAttr | HiddenAttr, search) != DosError::Ok) {
-    // A file the host reaches but no DOS path does, below a folder deeper than DOS paths go,
-    // is named with the host's own reason.
-    const std::string refusal = HostPathRefusal(hostPath);
-    Say(hostPath + ": " + (refusal.empty() ? std::strerror(ENOENT) : refusal));
+  const auto entry = DosEntryOfHost(hostPath);
+  if (!entry || (entry->found.attr & (DirectoryAttr | SysFileAttr)) != 0) {
+    Say(hostPath + ": " + WhyNotCounted(hostPath));
     return std::nullopt;
   }
   Counted counted;
   counted.name = hostPath;
-  counted.dosPath = *dosPath;
-  counted.size = static_cast<int64_t>(search.found.size);
+  counted.dosPath = entry->dosPath;
+  counted.size = static_cast<int64_t>(entry->found.size);
   // With the characters, both figures come from one reading of the file.
   std::optional<int64_t> count;
   if (chars) {
-    if (const std::optional<TextCount> text = CountCharacters(*dosPath, *chars)) {
+    if (const std::optional<TextCount> text = CountCharacters(entry->dosPath, *chars)) {
       count = text->nonBlank;
       counted.characters = text->characters;
     }
   } else {
-    count = CountNonBlank(*dosPath);
+    count = CountNonBlank(entry->dosPath);
   }
   // What was counted of a file that went short tells nothing about what it holds now.
   if (!count) {
     Say(hostPath + ": Cut short while it was counted");
     return std::nullopt;
+  }
+  // A file that was counted was read; only a count of 0 may stand for one that cannot be.
+  if (*count == 0) {
+    if (const auto refusal = RegularFileRefusal(hostPath)) {
+      Say(hostPath + ": " + *refusal);
+      return std::nullopt;
+    }
   }
   counted.count = *count;
   counted.figure = counted.count / BytesPerChar;

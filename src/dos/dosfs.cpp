@@ -20,8 +20,11 @@
 struct SearchFolder {
   explicit SearchFolder(int fd) : open(fd) {}
   HostFd open;
-  size_t first = 0;                    // the first match that came from the folder's entries
-  std::vector<std::string> hostNames;  // theirs, from first on; empty: examined already
+  size_t first = 0;       // the first match that came from the folder's listing
+  FolderListing listing;  // the listing they came from
+  // Where each is in it, from first on; Examined: its details were looked up already.
+  std::vector<uint32_t> places;
+  static constexpr uint32_t Examined = UINT32_MAX;
 };
 
 namespace {
@@ -47,6 +50,16 @@ std::array<Drive, 26> Drives;
 int CurrentDrive = DriveC;
 // The DOS path of the host's current directory as StartDosFs found it, when one reaches it.
 std::optional<std::string> StartFolderPath;
+
+// The DOS path of the host folder an entry was last asked for in, while it is the same
+// folder, so that a run of entries of one folder resolves it once.
+struct KnownFolder {
+  std::string hostDir;
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::string dosDir;
+};
+std::optional<KnownFolder> LastFolder;
 
 // Where a path leads: the drive and the folders below its root.
 struct Place {
@@ -136,16 +149,16 @@ int DriveHolding(std::string_view realPath) {
 
 // A broken link, one that leads out of the drive, a FIFO, a socket or a device is a system
 // entry, so that a search never hands the program something that would block or harm it.
-EntryInfo Examine(const HostFd& open, const std::string& folder, const HostEntry& entry,
+// The entry is looked at as name from the folder open as folderFd, or as a whole path.
+EntryInfo Examine(int folderFd, const char* name, const std::string& folder, const HostEntry& entry,
                   const std::string& root) {
-  const char* name = entry.hostName.c_str();
   bool isLink = entry.type == DT_LNK;
   struct stat status {};
   if (entry.type == DT_UNKNOWN) {
-    isLink = fstatat(open.Fd(), name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode);
+    isLink = fstatat(folderFd, name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode);
   }
   const bool usable = (!isLink || RealInside(JoinHost(folder, entry.hostName), root)) &&
-                      fstatat(open.Fd(), name, &status, 0) == 0;
+                      fstatat(folderFd, name, &status, 0) == 0;
   EntryInfo info;
   if (usable && S_ISDIR(status.st_mode)) {
     info.attr = DirectoryAttr;
@@ -156,7 +169,7 @@ EntryInfo Examine(const HostFd& open, const std::string& folder, const HostEntry
     info.attr = SysFileAttr;
   }
   if (entry.hostName.starts_with('.')) info.attr |= HiddenAttr;
-  if ((info.attr & (DirectoryAttr | ArchiveAttr)) && faccessat(open.Fd(), name, W_OK, 0) != 0) {
+  if ((info.attr & (DirectoryAttr | ArchiveAttr)) && faccessat(folderFd, name, W_OK, 0) != 0) {
     info.attr |= ReadOnlyAttr;
   }
   return info;
@@ -322,6 +335,7 @@ DosError DosErrorFromErrno(int hostErrno) {
 }
 
 void ResetDosFs() {
+  LastFolder.reset();
   Drives = {};
   Drives[DriveC].root.assign(1, '/');
   CurrentDrive = DriveC;
@@ -338,6 +352,7 @@ bool MapDrive(char letter, std::string_view hostDir) {
   struct stat status {};
   if (!real || stat(real.get(), &status) != 0 || !S_ISDIR(status.st_mode)) return false;
   Drives[AsciiUpper(letter) - 'A'] = Drive{real.get(), {}};
+  LastFolder.reset();
   return true;
 }
 
@@ -373,6 +388,23 @@ std::string HostPathRefusal(std::string_view hostPath) {
   if (std::strlen(real.get()) > MaxDosPathChars) return std::strerror(ENAMETOOLONG);
   return {};
 }
+
+namespace {
+
+std::optional<std::string> DosPathOfHostFolder(const std::string& hostDir) {
+  struct stat status {};
+  if (stat(hostDir.c_str(), &status) != 0) return std::nullopt;
+  if (LastFolder && LastFolder->hostDir == hostDir && LastFolder->device == status.st_dev &&
+      LastFolder->inode == status.st_ino) {
+    return LastFolder->dosDir;
+  }
+  LastFolder.reset();
+  auto dosDir = DosPathOfHost(hostDir);
+  if (dosDir) LastFolder = KnownFolder{hostDir, status.st_dev, status.st_ino, *dosDir};
+  return dosDir;
+}
+
+}  // namespace
 
 std::optional<std::string> DosPathOfHost(std::string_view hostPath) {
   if (hostPath.empty() || hostPath.find('\0') != std::string_view::npos) return std::nullopt;
@@ -468,43 +500,57 @@ DosError FindFirst(std::string_view mask, uint8_t attr, SearchRec& search) {
     const DosResult<HostEntry> entry = LookUpEntry(folder, name, true);
     if (!entry && entry.Error() != DosError::FileNotFound) return entry.Error();
     if (entry) {
-      const HostFd open(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-      if (open.Fd() < 0) return FolderErrorFromErrno(errno);
-      const EntryInfo info = Examine(open, folder, *entry, root);
+      // One entry is looked at by its whole path: opening the folder would cost two calls more.
+      const std::string path = JoinHost(folder, entry->hostName);
+      const EntryInfo info = Examine(AT_FDCWD, path.c_str(), folder, *entry, root);
       if (Wanted(info.attr, attr)) search.matches.push_back({entry->dosName, info.size, info.attr});
     }
     return Finish(search, false);
   }
 
-  const DosResult<const std::vector<HostEntry>*> entries = ListFolder(folder);
-  if (!entries) return entries.Error();
+  DosResult<FolderListing> listing = ListFolder(folder);
+  if (!listing) return listing.Error();
   auto host =
       std::make_shared<SearchFolder>(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (host->open.Fd() < 0) return FolderErrorFromErrno(errno);
+  host->listing = *std::move(listing);
   // The entry's kind comes from the listing; its size and read-only bit are looked up only
   // when FindNext hands it out. A link's kind is its target's, so it is examined at once.
+  // Sorted by the name zero-filled to 12 bytes, read as two numbers from its first byte on,
+  // which order as the names do.
   struct Match {
-    FoundEntry found;
-    std::string hostName;  // empty: examined already
+    std::array<char, 12> name{};
+    uint64_t high = 0;
+    uint32_t low = 0;
+    uint32_t place = 0;
+    EntryInfo info;
   };
   std::vector<Match> found;
-  for (const HostEntry& entry : **entries) {
+  const std::vector<HostEntry>& entries = *host->listing;
+  for (uint32_t at = 0; at < entries.size(); ++at) {
+    const HostEntry& entry = entries[at];
     if (!FieldsMatch(maskFields, ToFields(entry.dosName))) continue;
-    Match match{{entry.dosName, 0, KindOf(entry)}, ""};
+    Match match{{}, 0, 0, at, {KindOf(entry), 0}};
+    entry.dosName.copy(match.name.data(), match.name.size());
+    for (size_t i = 0; i < 8; ++i) match.high = match.high << 8 | uint8_t(match.name[i]);
+    for (size_t i = 8; i < 12; ++i) match.low = match.low << 8 | uint8_t(match.name[i]);
     if (entry.type == DT_LNK || entry.type == DT_UNKNOWN) {
-      const EntryInfo info = Examine(host->open, folder, entry, root);
-      match.found.size = info.size;
-      match.found.attr = info.attr;
-    } else {
-      match.hostName = entry.hostName;
+      match.info = Examine(host->open.Fd(), entry.hostName.c_str(), folder, entry, root);
+      match.place = SearchFolder::Examined;
     }
-    if (Wanted(match.found.attr, attr)) found.push_back(std::move(match));
+    if (Wanted(match.info.attr, attr)) found.push_back(match);
   }
-  std::sort(found.begin(), found.end(),
-            [](const Match& a, const Match& b) { return a.found.name < b.found.name; });
-  for (Match& match : found) {
-    search.matches.push_back(std::move(match.found));
-    host->hostNames.push_back(std::move(match.hostName));
+  std::sort(found.begin(), found.end(), [](const Match& a, const Match& b) {
+    return a.high != b.high ? a.high < b.high : a.low < b.low;
+  });
+  search.matches.reserve(search.matches.size() + found.size());
+  host->places.reserve(found.size());
+  for (const Match& match : found) {
+    const size_t length =
+        std::find(match.name.begin(), match.name.end(), '\0') - match.name.begin();
+    search.matches.push_back(
+        {std::string(match.name.data(), length), match.info.size, match.info.attr});
+    host->places.push_back(match.place);
   }
   host->first = dotCount;
   search.folder = std::move(host);
@@ -515,8 +561,10 @@ DosError FindNext(SearchRec& search) {
   if (search.next >= search.matches.size()) return DosError::NoMoreFiles;
   FoundEntry& entry = search.matches[search.next];
   if (search.folder && search.next >= search.folder->first) {
-    const std::string& hostName = search.folder->hostNames[search.next - search.folder->first];
-    if (!hostName.empty()) AddDetails(search.folder->open, hostName, entry);
+    const uint32_t place = search.folder->places[search.next - search.folder->first];
+    if (place != SearchFolder::Examined) {
+      AddDetails(search.folder->open, (*search.folder->listing)[place].hostName, entry);
+    }
   }
   search.found = entry;
   ++search.next;
@@ -584,24 +632,26 @@ PathParts SplitPath(std::string_view path) {
                    dot == std::string_view::npos ? "" : std::string(file.substr(dot))};
 }
 
-std::optional<std::string> DosPathOfHostEntry(std::string_view hostPath) {
+std::optional<DosEntry> DosEntryOfHost(std::string_view hostPath) {
   std::string path(hostPath);
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   const size_t slash = path.rfind('/');
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  SearchRec search;
+  constexpr uint8_t AnyEntry = DirectoryAttr | ArchiveAttr | HiddenAttr | SysFileAttr;
   // A name that a DOS path could not hold as one plain component: only the whole path,
   // links resolved, names it.
   if (name.empty() || name == "." || name == ".." ||
       name.find_first_of("\\*?:") != std::string::npos) {
-    return DosPathOfHost(path);
+    const auto dosPath = DosPathOfHost(path);
+    if (!dosPath || FindFirst(*dosPath, AnyEntry, search) != DosError::Ok) return std::nullopt;
+    return DosEntry{*dosPath, search.found};
   }
   const std::string dir =
       slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-  const auto dosDir = DosPathOfHost(dir);
+  const auto dosDir = DosPathOfHostFolder(dir);
   if (!dosDir) return std::nullopt;
   const std::string folder = dosDir->ends_with('\\') ? *dosDir : *dosDir + "\\";
-  SearchRec search;
-  constexpr uint8_t AnyEntry = DirectoryAttr | ArchiveAttr | HiddenAttr | SysFileAttr;
   if (FindFirst(folder + name, AnyEntry, search) != DosError::Ok) return std::nullopt;
-  return folder + search.found.name;
+  return DosEntry{folder + search.found.name, search.found};
 }

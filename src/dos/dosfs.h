@@ -130,8 +130,14 @@ std::optional<std::string> DosNamesOf(std::string_view dosPath);
 // shell subcommands; nullopt when no mapped drive holds it or it does not exist.
 std::optional<std::string> DosPathOfHost(std::string_view hostPath);
 // The absolute DOS path (drive, 8.3 names) of an existing host entry, as the screen names the
-// entry when it is typed: a symbolic link at the last part is named as the link, not as its
-// target. Nothing when no mapped drive holds it or it does not exist.
-std::optional<std::string> DosPathOfHostEntry(std::string_view hostPath);
+// entry when it is typed, and the entry as a search for that path finds it: a symbolic link
+// at the last part is named as the link, not as its target. Nothing when no mapped drive
+// holds it or it does not exist. The folder of the last entry asked for is remembered while
+// it is the same folder, so that the entries of one folder cost a look-up each.
+struct DosEntry {
+  std::string dosPath;
+  FoundEntry found;
+};
+std::optional<DosEntry> DosEntryOfHost(std::string_view hostPath);
 // The DOS error for a failed host call on a file or folder.
 DosError DosErrorFromErrno(int hostErrno);

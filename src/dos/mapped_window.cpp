@@ -19,11 +19,3 @@ std::span<const uint8_t> Window::Piece(size_t index) const {
   const size_t offset = index * FilePieceBytes;
   return {bytes_ + offset, std::min(FilePieceBytes, length_ - offset)};
 }
-
-void Window::ReleaseShares() {
-  for (size_t share = nextShare_++; share < Shares; share = nextShare_++) {
-    const size_t from = share * length_ / Shares;
-    const size_t to = (share + 1) * length_ / Shares;
-    madvise(const_cast<uint8_t*>(bytes_) + from, to - from, MADV_DONTNEED);
-  }
-}

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <algorithm>
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -25,17 +24,9 @@ class Window {
   std::span<const uint8_t> Piece(size_t index) const;
   size_t Pieces() const { return (length_ + FilePieceBytes - 1) / FilePieceBytes; }
 
-  // Lets go of a share of the pages, then of another, until none is left; every thread that
-  // read the window calls it. Unmapping a window whose pages are all still mapped is one
-  // thread's work and takes as long as counting it; letting go of one piece at a time costs
-  // more than it saves where the page cache keeps large pages.
-  void ReleaseShares();
-
  private:
-  static constexpr size_t Shares = 8;
   const uint8_t* bytes_ = nullptr;
   size_t length_;
-  std::atomic<size_t> nextShare_{0};
 };
 
 // How a walk over the windows ended: every window handled, one that could not be mapped

@@ -4,35 +4,24 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <cerrno>
 
-namespace {
-
-// resident(offset) asks for the page at offset in the stretch.
-template <typename Resident>
-bool PiecesResident(size_t length, const Resident& resident) {
-  for (size_t end = std::min(FilePieceBytes, length);;
-       end = std::min(end + FilePieceBytes, length)) {
-    if (!resident(end - 1)) return false;
-    if (end == length) return true;
-  }
+Residency ByteCached(int fd, uint64_t offset) {
+  uint8_t byte = 0;
+  iovec into{&byte, 1};
+  const ssize_t got = preadv2(fd, &into, 1, static_cast<off_t>(offset), RWF_NOWAIT);
+  if (got >= 0 || errno != EOPNOTSUPP) return {got == 1, RWF_NOWAIT};
+  const auto page = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+  void* mapped =
+      mmap(nullptr, page, PROT_READ, MAP_SHARED, fd, static_cast<off_t>(offset / page * page));
+  if (mapped == MAP_FAILED) return {false, 0};
+  unsigned char state = 0;
+  const bool cached = mincore(mapped, page, &state) == 0 && (state & 1) != 0;
+  munmap(mapped, page);
+  return {cached, 0};
 }
 
-}  // namespace
-
-bool WindowResident(const Window& window) {
-  const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-  return PiecesResident(window.Length(), [&](size_t at) {
-    unsigned char state = 0;
-    return mincore(const_cast<uint8_t*>(window.Bytes()) + at / page * page, 1, &state) == 0 &&
-           (state & 1) != 0;
-  });
-}
-
-bool StretchResident(int fd, uint64_t offset, size_t length) {
-  return PiecesResident(length, [&](size_t at) {
-    uint8_t byte = 0;
-    iovec into{&byte, 1};
-    return preadv2(fd, &into, 1, static_cast<off_t>(offset + at), RWF_NOWAIT) == 1;
-  });
+ssize_t ReadAt(int fd, void* into, size_t length, uint64_t offset, int flags) {
+  iovec bytes{into, length};
+  return preadv2(fd, &bytes, 1, static_cast<off_t>(offset), flags);
 }

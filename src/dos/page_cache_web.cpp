@@ -1,11 +1,13 @@
 // The browser's files are all in memory, and one thread counts them: no stretch is worth
-// sharing out, so none is reported resident.
+// sharing out, so none is reported resident, and pieces are read as pread reads them.
+#include <unistd.h>
+
 #include "dos/page_cache.h"
 
-bool WindowResident(const Window&) {
-  return false;
+Residency ByteCached(int, uint64_t) {
+  return {};
 }
 
-bool StretchResident(int, uint64_t, size_t) {
-  return false;
+ssize_t ReadAt(int fd, void* into, size_t length, uint64_t offset, int) {
+  return pread(fd, into, length, static_cast<off_t>(offset));
 }

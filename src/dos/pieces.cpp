@@ -22,8 +22,11 @@
 
 namespace {
 
-// Below this a window is counted sooner than threads are woken for it.
+// Below this a file is counted sooner than threads are woken for it.
 constexpr size_t ThreadedWindowBytes = size_t{8} << 20;
+// What threads share at a time: each stretch ends with a wait for the slowest of them, and
+// reading holds no pages, so only its tallies grow with it.
+constexpr size_t SharedStretchBytes = size_t{1} << 30;
 constexpr size_t NoPiece = std::numeric_limits<size_t>::max();
 
 // The descriptor of a regular file opened for reading, or -1.
@@ -84,12 +87,13 @@ bool TakeRead(int fd, const Take& take) {
 }
 
 // Up to length bytes from offset into this thread's block; fewer where the file ends or
-// fails.
-std::span<const uint8_t> ReadPiece(int fd, uint64_t offset, size_t length) {
+// fails. With the flags of a Residency, only what is in the page cache: fewer, perhaps none,
+// where a page of it is not.
+std::span<const uint8_t> ReadPiece(int fd, uint64_t offset, size_t length, int flags = 0) {
   uint8_t* const block = ThreadBlock();
   size_t got = 0;
   while (block != nullptr && got < length) {
-    const ssize_t more = pread(fd, block + got, length - got, static_cast<off_t>(offset + got));
+    const ssize_t more = ReadAt(fd, block + got, length - got, offset + got, flags);
     if (more < 0 && errno == EINTR) continue;
     if (more <= 0) break;
     got += static_cast<size_t>(more);
@@ -131,32 +135,46 @@ int64_t JoinedValue(PieceJoin join, PieceEdge& before, const PieceEdge& head, co
   return value;
 }
 
-// The tallies of one stretch of the file, its pieces taken in file order by whoever is
-// free. A piece past the first that is last, or past one cut short, is not needed and not
-// taken. A piece that comes short is where the file ends, unless the piece's source has
-// found the file cut short (CutAt).
+// The file a stretch belongs to: where a piece that comes short is told from one whose file
+// was cut short under the reading.
+struct ReadFile {
+  int fd = -1;
+  uint64_t sizeBytes = 0;
+};
+
+// The tallies of one stretch of the file, its pieces taken in file order. A piece past the
+// first that is last, or past one cut short, is not needed and not taken. A piece that comes
+// short of its length ends the file there, unless the file is now shorter than it was when
+// it was opened: then it was cut short under the reading.
 class StretchTallies {
  public:
-  StretchTallies(size_t length, PieceScan scan, PieceJoin join)
+  StretchTallies(size_t length, PieceScan scan, PieceJoin join, ReadFile file)
       : length_(length),
         scan_(scan),
         join_(join),
-        tallies_((length + FilePieceBytes - 1) / FilePieceBytes),
-        heads_(tallies_.size()),
-        tails_(tallies_.size()) {}
+        file_(file),
+        tallies_((length + FilePieceBytes - 1) / FilePieceBytes) {}
 
-  // piece(k) gives the bytes of piece k.
+  // By whoever is free, piece k as cached(k) gives it from memory: one that comes short is
+  // not all there (or was cut short), and it is left with every piece after it to one reader
+  // in order, which is what the disk serves best.
+  template <typename Cached>
+  void Share(const Cached& cached) {
+    for (size_t k = next_++; Needed(k) && k < left_.load(); k = next_++) {
+      const std::span<const uint8_t> bytes = cached(k);
+      if (bytes.size() < LengthOf(k)) {
+        LowerTo(left_, k);
+        return;
+      }
+      Tally(k, bytes);
+    }
+  }
+
+  // By the caller alone, in order: every piece that Share left or that it was not used for.
   template <typename Piece>
-  void Take(const Piece& piece) {
-    for (size_t k = next_++; k < tallies_.size() && k <= bound_.load(); k = next_++) {
-      const std::span<const uint8_t> bytes = piece(k);
-      PieceTally tally = scan_(bytes);
-      tally.last =
-          tally.last || bytes.size() < std::min(FilePieceBytes, length_ - k * FilePieceBytes);
-      tallies_[k] = tally;
-      heads_[k] = Head(bytes);
-      tails_[k] = Tail(bytes);
-      if (tally.last) LowerTo(bound_, k);
+  void TakeInOrder(const Piece& piece) {
+    for (size_t k = 0; Needed(k); ++k) {
+      if (!tallies_[k].taken && !Tally(k, piece(k))) return;
     }
   }
 
@@ -174,39 +192,70 @@ class StretchTallies {
       return false;
     }
     for (size_t k = 0; k <= end; ++k) {
-      total.total += JoinedValue(join_, before, heads_[k], tails_[k], tallies_[k].value);
-      total.secondTotal += tallies_[k].second;
+      const Piece& piece = tallies_[k];
+      total.total += JoinedValue(join_, before, piece.head, piece.tail, piece.tally.value);
+      total.secondTotal += piece.tally.second;
     }
-    return end == tallies_.size() - 1 && !tallies_[end].last;
+    return end == tallies_.size() - 1 && !tallies_[end].tally.last;
   }
 
  private:
+  struct Piece {
+    PieceTally tally;
+    PieceEdge head;
+    PieceEdge tail;
+    bool taken = false;
+  };
+
+  // Not past the first piece that is last, nor from a piece found cut short on.
+  bool Needed(size_t k) const {
+    return k < tallies_.size() && k <= bound_.load() && k < cutAt_.load();
+  }
+
+  size_t LengthOf(size_t k) const { return std::min(FilePieceBytes, length_ - k * FilePieceBytes); }
+
+  // False when the piece came short: the file ends there, or was cut short.
+  bool Tally(size_t k, std::span<const uint8_t> bytes) {
+    const bool whole = bytes.size() == LengthOf(k);
+    // Short of the size the file had at the start: cut short under the reading, unless the
+    // file only holds fewer bytes than it says (as some of the kernel's files do).
+    if (!whole && Shrank(file_.fd, file_.sizeBytes)) {
+      CutAt(k);
+      return false;
+    }
+    tallies_[k] = {scan_(bytes), Head(bytes), Tail(bytes), true};
+    tallies_[k].tally.last = tallies_[k].tally.last || !whole;
+    if (tallies_[k].tally.last) LowerTo(bound_, k);
+    return whole;
+  }
+
   const size_t length_;
   const PieceScan scan_;
   const PieceJoin join_;
-  std::vector<PieceTally> tallies_;
-  std::vector<PieceEdge> heads_;
-  std::vector<PieceEdge> tails_;
+  const ReadFile file_;
+  std::vector<Piece> tallies_;
   std::atomic<size_t> next_{0};
+  std::atomic<size_t> left_{NoPiece};
   std::atomic<size_t> bound_{NoPiece};
   std::atomic<size_t> cutAt_{NoPiece};
 };
 
-void TakeMappedPieces(StretchTallies& tallies, Window& window) {
+void TakeMappedPieces(StretchTallies& tallies, const Window& window) {
   volatile size_t at = NoPiece;
   while (!ReadGuarded(window.Bytes(), window.Length(), [&] {
-    tallies.Take([&](size_t k) {
+    tallies.TakeInOrder([&](size_t k) {
       at = k;
       return window.Piece(k);
     });
   })) {
     tallies.CutAt(at);
   }
-  window.ReleaseShares();
 }
 
-// The file read from offset on: in stretches of pieces, read by pread, when its size is
-// known; in order to its end when it is not.
+// The file read from offset on: in stretches of pieces when its size is known, in order to
+// its end when it is not. Threads share a stretch while its pieces are in the page cache;
+// from the first that is not, the caller reads the rest of the stretch in order, which the
+// disk's read-ahead serves best.
 void ScanRead(int fd, uint64_t offset, uint64_t sizeBytes, PieceScan scan, PieceJoin join,
               CrewWhenWanted& crew, ScanTotal& total, PieceEdge& before) {
   if (sizeBytes == 0) {
@@ -218,23 +267,25 @@ void ScanRead(int fd, uint64_t offset, uint64_t sizeBytes, PieceScan scan, Piece
     });
     return;
   }
-  for (; offset < sizeBytes; offset += FileWindowBytes) {
+  // The disk's read-ahead doubled, as cat asks for it.
+  if (sizeBytes > FilePieceBytes) posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  for (; offset < sizeBytes; offset += SharedStretchBytes) {
     const auto length =
-        static_cast<size_t>(std::min<uint64_t>(FileWindowBytes, sizeBytes - offset));
-    StretchTallies tallies(length, scan, join);
-    const bool helps =
-        crew.Allowed() && length >= ThreadedWindowBytes && StretchResident(fd, offset, length);
-    crew.Run(helps, [&] {
-      tallies.Take([&](size_t k) {
-        const uint64_t at = k * FilePieceBytes;
-        const auto wanted = static_cast<size_t>(std::min<uint64_t>(FilePieceBytes, length - at));
-        const std::span<const uint8_t> bytes = ReadPiece(fd, offset + at, wanted);
-        // Short of the size the file had at the start: cut short under the reading, unless
-        // the file only holds fewer bytes than it says (as some of the kernel's files do).
-        if (bytes.size() < wanted && Shrank(fd, sizeBytes)) tallies.CutAt(k);
-        return bytes;
-      });
-    });
+        static_cast<size_t>(std::min<uint64_t>(SharedStretchBytes, sizeBytes - offset));
+    StretchTallies tallies(length, scan, join, {fd, sizeBytes});
+    const auto piece = [&](size_t k, int flags) {
+      const uint64_t at = k * FilePieceBytes;
+      return ReadPiece(fd, offset + at, std::min<uint64_t>(FilePieceBytes, length - at), flags);
+    };
+    // A stretch whose first byte is not in memory wakes no thread, and the disk's read-ahead
+    // starts where the reading in order goes on.
+    if (crew.Allowed() && length >= ThreadedWindowBytes) {
+      const Residency first = ByteCached(fd, offset);
+      if (first.cached) {
+        crew.Run([&] { tallies.Share([&](size_t k) { return piece(k, first.flags); }); });
+      }
+    }
+    tallies.TakeInOrder([&](size_t k) { return piece(k, 0); });
     if (!tallies.AddTo(total, before)) return;
   }
 }
@@ -275,13 +326,17 @@ ScanTotal ScanFilePieces(std::string_view dosPath, PieceScan scan, BlockMethod m
   if (fd < 0) return total;
   CrewWhenWanted crew(method != BlockMethod::MapOneThread);
   uint64_t offset = 0;
-  if (method != BlockMethod::ReadOnly) {
+  // Threads read the pieces they share: a mapping that several threads have read takes as
+  // long to undo as the count itself. A file of one piece is read as well, in one call, where
+  // a mapping would take several.
+  const bool mapping = method == BlockMethod::MapOneThread ||
+                       (method == BlockMethod::MapWhenPossible && sizeBytes > FilePieceBytes &&
+                        !(crew.Allowed() && sizeBytes >= ThreadedWindowBytes));
+  if (mapping) {
     const BusErrorCatch catching;
-    const Mapped outcome = ForEachWindow(fd, sizeBytes, offset, [&](Window& window) {
-      StretchTallies tallies(window.Length(), scan, join);
-      const bool helps =
-          crew.Allowed() && window.Length() >= ThreadedWindowBytes && WindowResident(window);
-      crew.Run(helps, [&] { TakeMappedPieces(tallies, window); });
+    const Mapped outcome = ForEachWindow(fd, sizeBytes, offset, [&](const Window& window) {
+      StretchTallies tallies(window.Length(), scan, join, {fd, sizeBytes});
+      TakeMappedPieces(tallies, window);
       return tallies.AddTo(total, before);
     });
     if (outcome != Mapped::Rest) return total;

@@ -2,7 +2,7 @@
 // to the caller in order, in large spans, until the file ends or the caller stops, and the
 // bytes of standard input to its end.
 //
-// A regular file is memory-mapped a window at a time and read ahead sequentially; each
+// One reader maps a regular file a window at a time and reads it ahead sequentially; each
 // window is unmapped when it is done, so the memory a reading needs does not grow with the
 // file. One that cannot be mapped (a /proc file, a file system without mapping) is read in
 // blocks, with the same bytes. Opening never blocks, and anything but a regular file (a
@@ -25,7 +25,8 @@
 #include <span>
 #include <string_view>
 
-// MapOneThread and ReadOnly are the slower ways, so that they can be compared.
+// MapOneThread (one reader, mapping) and ReadOnly (never mapping) are the slower ways, so
+// that they can be compared.
 enum class BlockMethod { MapWhenPossible, MapOneThread, ReadOnly };
 
 // The stretch of a file that is mapped at once, and the piece a thread takes at a time.
@@ -84,10 +85,14 @@ struct PieceEdge {
 
 // The values of the file's pieces added in file order, up to and including the first piece
 // that is last, as if one reader went through them, with join's value at each edge before a
-// piece when there is a join; their second values likewise, without a join. Unless the method is
-// MapOneThread, a window found in the page cache (the last page of each of its pieces) is shared
-// out in FilePieceBytes pieces to a few threads, read or mapped; a window that must come from the
-// disk is read by one thread, in order, which the disk's read-ahead serves best.
+// piece when there is a join; their second values likewise, without a join. Unless the method
+// is MapOneThread, the pieces of a large file that are in the page cache are shared out to as
+// many threads as there are cores, each reading its own pieces: undoing a mapping that many
+// threads have read takes as long as counting it. From the first piece that would have to
+// come from the disk, one thread reads on in order, which the disk's read-ahead serves best.
+// One reader maps the file (MapWhenPossible, MapOneThread) or reads it (ReadOnly, and a file
+// of one piece, which one read takes whole). A file found shorter than it was when it was
+// opened, read or mapped, was cut short under the reading: the total is then 0 and not whole.
 ScanTotal ScanFilePieces(std::string_view dosPath, PieceScan scan,
                          BlockMethod method = BlockMethod::MapWhenPossible,
                          PieceJoin join = nullptr);

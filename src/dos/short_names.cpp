@@ -4,6 +4,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <memory>
 #include <unordered_map>
@@ -13,11 +14,13 @@
 
 namespace {
 
-// A name is spelt in every case of its letters, one look-up each, where that costs less
-// than listing the folder: always for a few letters, for more in a large folder (one whose
-// size in bytes, which grows with its entries on the usual file systems, allows it).
+// A name of a few letters is spelt in every case of them, one look-up each, while that costs
+// less than listing the folder once would: the look-ups spent on a folder since its last
+// listing stay within one for each entry it may hold (its size in bytes grows with its
+// entries on the usual file systems). Past that, and for a name of more letters, the folder
+// is listed and its names answer.
 constexpr size_t FewLetters = 6;
-constexpr off_t FolderBytesPerSpelling = 32;
+constexpr off_t FolderBytesPerEntry = 32;
 
 // What tells that a folder has changed.
 struct Stamp {
@@ -44,21 +47,33 @@ struct FolderNames {
     uint64_t seenIn = 0;  // the listing that last saw the entry
   };
   std::unordered_map<std::string, Given> byHostName;
-  std::unordered_map<std::string, std::string> byDosName;  // the host name each was given to
+  // The host name each was given to: byHostName's key.
+  std::unordered_map<std::string, const std::string*> byDosName;
   // By "BASE.EXT": the next ~N to try, so that naming many look-alike entries stays linear.
   std::unordered_map<std::string, unsigned> nextTail;
   uint64_t listings = 0;
-  std::vector<HostEntry> entries;  // as the last listing found them
+  FolderListing entries;  // as the last listing found them
   // The folder as that listing found it, while the listing may be taken as the whole folder.
   std::optional<Stamp> whole;
+  uint64_t spelt = 0;  // the spellings looked up since that listing
 };
 
-// By the folder's real host path, so that two drives over one folder agree on its names.
-std::unordered_map<std::string, FolderNames> NameCache;
+// By the folder's real host path, so that two drives over one folder agree on its names. It
+// lives as long as the program: giving back every name at exit would only take time.
+std::unordered_map<std::string, FolderNames>& NameCache =
+    *new std::unordered_map<std::string, FolderNames>;
+
+// The characters of 8.3 names, letters and digits and these, by byte: naming a listing
+// asks for every character of every new name.
+constexpr std::array<bool, 256> NameChars = [] {
+  std::array<bool, 256> chars{};
+  for (const unsigned char c : std::string_view("!#$%&'()-@^_`{}~0123456789")) chars[c] = true;
+  for (unsigned char c = 'A'; c <= 'Z'; ++c) chars[c] = chars[c + 'a' - 'A'] = true;
+  return chars;
+}();
 
 bool IsNameChar(char c) {
-  if (IsAsciiLetter(c) || (c >= '0' && c <= '9')) return true;
-  return std::string_view("!#$%&'()-@^_`{}~").find(c) != std::string_view::npos;
+  return NameChars[static_cast<unsigned char>(c)];
 }
 
 unsigned char TypeOfMode(mode_t mode) {
@@ -87,20 +102,24 @@ bool StillWhole(const std::string& folder, const FolderNames& names) {
   return names.whole && stat(folder.c_str(), &status) == 0 && StampOf(status) == *names.whole;
 }
 
-bool WorthSpelling(const std::string& folder, std::string_view name) {
+bool WorthSpelling(const std::string& folder, const FolderNames& names, std::string_view name) {
   const auto letters = static_cast<size_t>(std::count_if(name.begin(), name.end(), IsAsciiLetter));
-  if (letters <= FewLetters) return true;
+  if (letters > FewLetters) return false;
+  const uint64_t spelt = names.spelt + (uint64_t{1} << letters);
+  if (spelt <= uint64_t{1} << FewLetters) return true;
   struct stat status {};
-  return stat(folder.c_str(), &status) == 0 && status.st_size >= FolderBytesPerSpelling << letters;
+  return stat(folder.c_str(), &status) == 0 &&
+         spelt <= static_cast<uint64_t>(status.st_size / FolderBytesPerEntry);
 }
 
 // The host names of a folder that spell name in some case, tried one spelling after another.
-std::vector<std::string> SpellingsThere(const std::string& folder, std::string_view name,
-                                        bool& unsure) {
+std::vector<std::string> SpellingsThere(const std::string& folder, FolderNames& names,
+                                        std::string_view name, bool& unsure) {
   std::vector<size_t> letters;
   for (size_t i = 0; i < name.size(); ++i) {
     if (IsAsciiLetter(name[i])) letters.push_back(i);
   }
+  names.spelt += uint64_t{1} << letters.size();
   std::vector<std::string> there;
   std::string spelling(name);
   for (size_t cases = 0; cases < (size_t{1} << letters.size()); ++cases) {
@@ -114,15 +133,17 @@ std::vector<std::string> SpellingsThere(const std::string& folder, std::string_v
   return there;
 }
 
+using DosNameSlot = std::unordered_map<std::string, const std::string*>::iterator;
+
 // Generated names follow the rule FAT tools use: the host name without leading dots, its
 // base and extension (after the last dot) with each of + , ; = [ ] made "_" and every other
 // character DOS refuses dropped (blanks, the other dots, bytes above 126), and a ~N that no
-// other entry of the folder has as its 8.3 name or (ignoring case) as its host name.
-std::string GeneratedName(FolderNames& names, const std::string& hostName,
+// other entry of the folder has as its 8.3 name or (ignoring case) as its host name. The
+// name's slot in byDosName, taken for the entry.
+DosNameSlot GeneratedName(FolderNames& names, std::string_view hostName,
                           const std::unordered_map<std::string, int>& hostShortNames) {
   const size_t start = hostName.find_first_not_of('.');
-  const std::string_view rest =
-      start == std::string::npos ? "" : std::string_view(hostName).substr(start);
+  const std::string_view rest = start == std::string::npos ? "" : hostName.substr(start);
   const size_t dot = rest.rfind('.');
   const auto keep = [](std::string_view part, size_t most) {
     std::string kept;
@@ -152,41 +173,53 @@ std::string GeneratedName(FolderNames& names, const std::string& hostName,
       name += '.';
       name += ext;
     }
-    if (!hostShortNames.contains(name) && names.byDosName.emplace(name, hostName).second) {
-      return name;
-    }
+    if (hostShortNames.contains(name)) continue;
+    if (const auto [slot, free] = names.byDosName.try_emplace(name, nullptr); free) return slot;
   }
 }
 
-void Give(FolderNames& names, const std::string& hostName, std::string dosName) {
-  names.byHostName[hostName] = FolderNames::Given{std::move(dosName), names.listings};
+// Gives a new entry the 8.3 name of a slot taken for it; the entry's record stays where it
+// is while other entries come and go.
+const FolderNames::Given* Give(FolderNames& names, const std::string& hostName,
+                               DosNameSlot dosName) {
+  const auto given = names.byHostName.try_emplace(hostName).first;
+  given->second = FolderNames::Given{dosName->first, names.listings};
+  dosName->second = &given->first;
+  return &given->second;
 }
 
-// Names the entries a listing found for the first time, in host-name byte order. A valid
-// 8.3 name keeps its own name (upper-cased) when no other entry has the same name ignoring
-// case and no entry has that name already; every other entry gets a generated one.
-void NameNewEntries(FolderNames& names,
-                    const std::vector<std::pair<std::string, unsigned char>>& found,
-                    std::vector<std::string> fresh) {
+using Found = std::vector<std::pair<std::string, unsigned char>>;
+
+// Names the entries a listing found for the first time (fresh, their places in found), in
+// host-name byte order, and puts each one's record in given. A valid 8.3 name keeps its own
+// name (upper-cased) when no other entry has the same name ignoring case and no entry has
+// that name already; every other entry gets a generated one.
+void NameNewEntries(FolderNames& names, const Found& found, std::vector<size_t> fresh,
+                    std::vector<const FolderNames::Given*>& given) {
   std::unordered_map<std::string, int> sameName;  // the upper-cased valid 8.3 host names
   for (const auto& [hostName, type] : found) {
     if (IsShortName(hostName)) ++sameName[AsciiUpperCase(hostName)];
   }
-  std::sort(fresh.begin(), fresh.end());
+  std::sort(fresh.begin(), fresh.end(),
+            [&](size_t a, size_t b) { return found[a].first < found[b].first; });
   names.byHostName.reserve(names.byHostName.size() + fresh.size());
   names.byDosName.reserve(names.byDosName.size() + fresh.size());
-  std::vector<std::string> unnamed;
-  for (std::string& hostName : fresh) {
-    std::string upper = AsciiUpperCase(hostName);
-    if (IsShortName(hostName) && sameName[upper] == 1 &&
-        names.byDosName.emplace(upper, hostName).second) {
-      Give(names, hostName, std::move(upper));
-    } else {
-      unnamed.push_back(std::move(hostName));
+  std::vector<size_t> unnamed;
+  for (const size_t i : fresh) {
+    const std::string& hostName = found[i].first;
+    if (IsShortName(hostName)) {
+      std::string upper = AsciiUpperCase(hostName);
+      if (sameName[upper] == 1) {
+        if (const auto [slot, free] = names.byDosName.try_emplace(upper, nullptr); free) {
+          given[i] = Give(names, hostName, slot);
+          continue;
+        }
+      }
     }
+    unnamed.push_back(i);
   }
-  for (const std::string& hostName : unnamed) {
-    Give(names, hostName, GeneratedName(names, hostName, sameName));
+  for (const size_t i : unnamed) {
+    given[i] = Give(names, found[i].first, GeneratedName(names, found[i].first, sameName));
   }
 }
 
@@ -206,13 +239,13 @@ DosResult<std::string> NameOf(const std::string& folder, FolderNames& names,
   if (const auto given = names.byHostName.find(hostName); given != names.byHostName.end()) {
     return given->second.dosName;
   }
-  if (IsShortName(hostName) && WorthSpelling(folder, hostName)) {
+  if (IsShortName(hostName) && WorthSpelling(folder, names, hostName)) {
     std::string upper = AsciiUpperCase(hostName);
     bool unsure = false;
     if (!names.byDosName.contains(upper) &&
-        SpellingsThere(folder, hostName, unsure) == std::vector<std::string>{hostName} && !unsure) {
-      names.byDosName.emplace(upper, hostName);
-      Give(names, hostName, upper);
+        SpellingsThere(folder, names, hostName, unsure) == std::vector<std::string>{hostName} &&
+        !unsure) {
+      Give(names, hostName, names.byDosName.try_emplace(upper, nullptr).first);
       // The last listing no longer holds every entry there is.
       names.whole.reset();
       return upper;
@@ -259,14 +292,16 @@ bool IsShortName(std::string_view name) {
          std::all_of(ext.begin(), ext.end(), IsNameChar);
 }
 
-DosResult<const std::vector<HostEntry>*> ListFolder(const std::string& folder) {
+DosResult<FolderListing> ListFolder(const std::string& folder) {
   timespec began{};
   clock_gettime(CLOCK_REALTIME_COARSE, &began);
   const std::unique_ptr<DIR, CloseDir> dir(opendir(folder.c_str()));
   if (!dir) return FolderErrorFromErrno(errno);
   struct stat status {};
   const bool stamped = fstat(dirfd(dir.get()), &status) == 0;
-  std::vector<std::pair<std::string, unsigned char>> found;
+  Found found;
+  // A folder's size in bytes grows with its entries on the usual file systems.
+  if (stamped) found.reserve(std::min<size_t>(status.st_size / FolderBytesPerEntry, 1 << 20));
   for (;;) {
     errno = 0;
     const dirent* entry = readdir(dir.get());
@@ -278,16 +313,17 @@ DosResult<const std::vector<HostEntry>*> ListFolder(const std::string& folder) {
 
   FolderNames& names = NameCache[folder];
   const uint64_t listing = ++names.listings;
-  std::vector<std::string> fresh;
-  // Node-based: a name given stays where it is while others come and go.
+  names.spelt = 0;
+  std::vector<size_t> fresh;
   std::vector<const FolderNames::Given*> given(found.size(), nullptr);
   for (size_t i = 0; i < found.size(); ++i) {
-    const auto known = names.byHostName.find(found[i].first);
+    const auto known =
+        names.byHostName.empty() ? names.byHostName.end() : names.byHostName.find(found[i].first);
     if (known != names.byHostName.end()) {
       known->second.seenIn = listing;
       given[i] = &known->second;
     } else {
-      fresh.push_back(found[i].first);
+      fresh.push_back(i);
     }
   }
   // An entry that has gone gives its name back.
@@ -298,20 +334,19 @@ DosResult<const std::vector<HostEntry>*> ListFolder(const std::string& folder) {
       return true;
     });
   }
-  if (!fresh.empty()) NameNewEntries(names, found, std::move(fresh));
+  if (!fresh.empty()) NameNewEntries(names, found, std::move(fresh), given);
 
-  names.entries.clear();
-  names.entries.reserve(found.size());
+  auto entries = std::make_shared<std::vector<HostEntry>>();
+  entries->reserve(found.size());
   for (size_t i = 0; i < found.size(); ++i) {
-    std::string dosName =
-        given[i] ? given[i]->dosName : names.byHostName.at(found[i].first).dosName;
-    names.entries.push_back({std::move(found[i].first), std::move(dosName), found[i].second});
+    entries->push_back({std::move(found[i].first), given[i]->dosName, found[i].second});
   }
+  names.entries = entries;
   // A folder changed within the clock tick its listing began in may keep the time it had,
   // so such a listing cannot vouch for the folder later.
   names.whole.reset();
   if (stamped && Before(status.st_mtim, began)) names.whole = StampOf(status);
-  return &names.entries;
+  return names.entries;
 }
 
 // Which answer each rule gives is settled with as little host work as it takes:
@@ -320,9 +355,10 @@ DosResult<const std::vector<HostEntry>*> ListFolder(const std::string& folder) {
 //   generated name that only a listing would give: entries not yet named that spell the
 //   typed name in another case would not take it as their own (its own spelling is there),
 //   and a generated name is never a name without a "~";
-// - a missing valid 8.3 name, where spelling it in every case costs less than a listing, is
-//   the first of its other spellings there, or nothing: a new entry takes it as its own
-//   only when it is the one spelling there, and the first spelling answers otherwise;
+// - a missing valid 8.3 name, where the folder's last listing no longer holds and spelling it
+//   in every case costs less than a new one, is the first of its other spellings there, or
+//   nothing: a new entry takes it as its own only when it is the one spelling there, and the
+//   first spelling answers otherwise;
 // - the rest is decided by the folder's entries: its last listing while the folder is as it
 //   was then, else a new listing.
 DosResult<HostEntry> LookUpEntry(const std::string& folder, std::string_view part, bool withName) {
@@ -332,8 +368,8 @@ DosResult<HostEntry> LookUpEntry(const std::string& folder, std::string_view par
   bool unsure = false;
   if (isShort) {
     if (const auto given = names.byDosName.find(upper); given != names.byDosName.end()) {
-      if (const auto type = TypeOf(folder, given->second, unsure)) {
-        return HostEntry{given->second, upper, *type};
+      if (const auto type = TypeOf(folder, *given->second, unsure)) {
+        return HostEntry{*given->second, upper, *type};
       }
     }
   }
@@ -342,8 +378,9 @@ DosResult<HostEntry> LookUpEntry(const std::string& folder, std::string_view par
   std::optional<unsigned char> type;
   if (!couldBeGenerated && (type = TypeOf(folder, part, unsure))) {
     chosen = std::string(part);
-  } else if (!couldBeGenerated && !unsure && isShort && WorthSpelling(folder, part)) {
-    const std::vector<std::string> there = SpellingsThere(folder, part, unsure);
+  } else if (!couldBeGenerated && !unsure && isShort && !StillWhole(folder, names) &&
+             WorthSpelling(folder, names, part)) {
+    const std::vector<std::string> there = SpellingsThere(folder, names, part, unsure);
     // Nothing there, in a folder that is there (else its listing gives the error).
     struct stat status {};
     if (!unsure && there.empty() && stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
@@ -364,8 +401,8 @@ DosResult<HostEntry> LookUpEntry(const std::string& folder, std::string_view par
     // A file system that ignores case finds a spelling that its listing does not hold.
     if (dosName.Error() != DosError::FileNotFound) return dosName.Error();
   }
-  const DosResult<const std::vector<HostEntry>*> entries =
-      StillWhole(folder, names) ? &names.entries : ListFolder(folder);
+  const DosResult<FolderListing> entries =
+      StillWhole(folder, names) ? names.entries : ListFolder(folder);
   if (!entries) return entries.Error();
   const HostEntry* entry = FindEntry(**entries, part);
   if (!entry) return DosError::FileNotFound;

@@ -8,11 +8,15 @@
 // look-up does the host work its answer needs: a name that exists as it is typed is found
 // without listing the folder, and a folder's last listing answers the rest while the folder
 // is as it was then; the answer is always the entry that listing the folder now would give.
+// Its cost does not grow with a name's letters: a name is looked up in the cases of at most
+// six letters, and only while that has not cost a folder more than listing it would; else
+// the folder is listed, once, and its names answer from then on.
 #pragma once
 
 #include <dirent.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,11 +37,13 @@ std::string JoinHost(const std::string& folder, std::string_view name);
 // tell which code page such a byte would stand for.
 bool IsShortName(std::string_view name);
 
+// The entries of a host folder as one listing found them; a later listing makes another.
+using FolderListing = std::shared_ptr<const std::vector<HostEntry>>;
+
 // Every entry of a host folder but "." and "..", with its 8.3 name; the entries seen for
 // the first time are named, in host-name byte order so that the outcome does not hang on
-// the order the host lists them in. The DOS error when the folder cannot be read. Valid until
-// the next call for that folder.
-DosResult<const std::vector<HostEntry>*> ListFolder(const std::string& folder);
+// the order the host lists them in. The DOS error when the folder cannot be read.
+DosResult<FolderListing> ListFolder(const std::string& folder);
 
 // The entry a path component names in a host folder: the one whose 8.3 name it is, else the
 // one whose host name it is, else the first in host-name byte order whose host name it is

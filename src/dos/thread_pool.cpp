@@ -1,10 +1,12 @@
 #include "dos/thread_pool.h"
 
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 
 #include <algorithm>
-#include <condition_variable>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <system_error>
 #include <thread>
@@ -12,10 +14,12 @@
 
 namespace {
 
-// The byte count, bound by memory once its bytes come from the page cache, gains nothing
-// past four threads; the character count, which computes far more a byte, runs at cat's rate
-// only with about eight.
-constexpr unsigned MaxThreads = 8;
+// The bytes of a file in memory come faster with every core that reads them, here up to the
+// last; the pieces are shared by one counter, which more than this would wear out.
+constexpr unsigned MaxThreads = 64;
+
+// How long the caller looks for the others' end before it sleeps.
+constexpr auto LookForDone = std::chrono::milliseconds(2);
 
 // Threads that work beside the calling one, each round on the same work.
 class Crew {
@@ -41,44 +45,54 @@ class Crew {
   Crew& operator=(const Crew&) = delete;
 
   void Run(const std::function<void()>& work) {
-    {
-      const std::lock_guard lock(mutex_);
-      work_ = &work;
-      ++round_;
-      running_ = threads_.size();
-    }
-    wake_.notify_all();
+    work_ = &work;
+    running_.store(static_cast<uint32_t>(threads_.size()), std::memory_order_relaxed);
+    round_.fetch_add(1, std::memory_order_release);
+    round_.notify_all();
     work();
-    std::unique_lock lock(mutex_);
-    done_.wait(lock, [this] { return running_ == 0; });
+    // The others are at their last pieces by now: they are looked for a while before the
+    // caller sleeps, since waking takes longer than a piece.
+    const auto until = std::chrono::steady_clock::now() + LookForDone;
+    for (uint32_t left = running_.load(std::memory_order_acquire); left != 0;
+         left = running_.load(std::memory_order_acquire)) {
+      if (std::chrono::steady_clock::now() < until) {
+        std::this_thread::yield();
+      } else {
+        running_.wait(left, std::memory_order_acquire);
+      }
+    }
   }
 
  private:
   void Help() {
-    uint64_t seen = 0;
-    std::unique_lock lock(mutex_);
+    uint32_t seen = 0;
     while (true) {
-      wake_.wait(lock, [&] { return round_ != seen; });
-      seen = round_;
-      const std::function<void()>* work = work_;
-      lock.unlock();
-      (*work)();
-      lock.lock();
-      if (--running_ == 0) done_.notify_one();
+      round_.wait(seen, std::memory_order_acquire);
+      seen = round_.load(std::memory_order_acquire);
+      (*work_)();
+      if (running_.fetch_sub(1, std::memory_order_acq_rel) == 1) running_.notify_one();
     }
   }
 
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::condition_variable done_;
   std::vector<std::thread> threads_;
+  // Set before each round begins, read by the threads after they see it begin.
   const std::function<void()>* work_ = nullptr;
-  uint64_t round_ = 0;
-  size_t running_ = 0;
+  std::atomic<uint32_t> round_{0};
+  std::atomic<uint32_t> running_{0};
 };
 
+// The cores this process may run on, of those online: found once, since asking reads a file.
 unsigned ThreadsToUse() {
-  return std::clamp(std::thread::hardware_concurrency(), 1u, MaxThreads);
+  static const unsigned Threads = [] {
+    unsigned cores = std::thread::hardware_concurrency();
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+      cores = std::min(cores, static_cast<unsigned>(CPU_COUNT(&allowed)));
+    }
+    return std::clamp(cores, 1u, MaxThreads);
+  }();
+  return Threads;
 }
 
 std::mutex CrewInUse;
@@ -94,8 +108,8 @@ CrewWhenWanted::CrewWhenWanted(bool allowed)
     : hold_(CrewInUse, std::defer_lock),
       allowed_(allowed && ThreadsToUse() > 1 && hold_.try_lock()) {}
 
-void CrewWhenWanted::Run(bool helps, const std::function<void()>& work) {
-  if (allowed_ && helps) {
+void CrewWhenWanted::Run(const std::function<void()>& work) {
+  if (allowed_) {
     SharedCrew().Run(work);
   } else {
     work();

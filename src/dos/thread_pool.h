@@ -1,9 +1,10 @@
 // The threads that help the counts share out the pieces of a stretch of a file.
 //
-// They are made when a count first wants them, then kept, parked, for the next, since making
-// them takes longer than counting a window; they wait, doing nothing, until the program
-// ends. Only the faults of a reading reach them: the program's signals stay with the
-// threads it had. A count that finds another using them counts alone.
+// One for each core the process may run on, besides the caller, up to 64 in all. They are
+// made when a count first wants them, then kept, parked, for the next, since making them
+// takes longer than counting a stretch; they wait, doing nothing, until the program ends. Only the
+// faults of a reading reach them: the program's signals stay with the threads it had. A count that
+// finds another using them counts alone.
 #pragma once
 
 #include <functional>
@@ -15,9 +16,9 @@ class CrewWhenWanted {
   // them and no other count holds them.
   explicit CrewWhenWanted(bool allowed);
   bool Allowed() const { return allowed_; }
-  // work on every thread and on the caller when that helps the stretch, else on the caller
-  // alone; returns when all are done.
-  void Run(bool helps, const std::function<void()>& work);
+  // work on every thread and on the caller when allowed, else on the caller alone; returns
+  // when all are done.
+  void Run(const std::function<void()>& work);
 
  private:
   std::unique_lock<std::mutex> hold_;

@@ -3,6 +3,6 @@
 
 CrewWhenWanted::CrewWhenWanted(bool) : allowed_(false) {}
 
-void CrewWhenWanted::Run(bool, const std::function<void()>& work) {
+void CrewWhenWanted::Run(const std::function<void()>& work) {
   work();
 }

@@ -79,9 +79,9 @@ int InstallHeadlessBackend(const HostOptions& options) {
 HostStart FindFileToOpen(const std::string& hostPath) {
   struct stat status {};
   if (stat(hostPath.c_str(), &status) != 0) return {Refuse(hostPath + ": no such file"), ""};
-  std::optional<std::string> dosPath = DosPathOfHostEntry(hostPath);
-  if (!dosPath) return {Refuse(hostPath + ": no drive reaches it (see --drive)"), ""};
-  return {-1, std::move(*dosPath)};
+  std::optional<DosEntry> entry = DosEntryOfHost(hostPath);
+  if (!entry) return {Refuse(hostPath + ": no drive reaches it (see --drive)"), ""};
+  return {-1, std::move(entry->dosPath)};
 }
 
 int ChooseBackend(const HostOptions& options, WindowMaker makeWindow) {

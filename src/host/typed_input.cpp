@@ -14,9 +14,9 @@ std::string PastedText(std::string_view clipboard) {
 }
 
 std::optional<std::string> DroppedPath(std::string_view hostPath) {
-  std::optional<std::string> path = DosPathOfHostEntry(hostPath);
-  if (path && path->size() > DroppedPathLimit) return std::nullopt;
-  return path;
+  const std::optional<DosEntry> entry = DosEntryOfHost(hostPath);
+  if (!entry || entry->dosPath.size() > DroppedPathLimit) return std::nullopt;
+  return entry->dosPath;
 }
 
 void QueueText(std::string_view text) {

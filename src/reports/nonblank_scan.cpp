@@ -27,10 +27,12 @@ NonBlankTally ScanBytes(const uint8_t* p, size_t n) {
   return tally;
 }
 
-// Each round looks at four vectors: one test for a 26 in any of them, and the count of the
-// round added to byte-wide counters. A round that holds a 26 is finished byte by byte, which
-// stops at the 26 inside it. Written once for every width: the compiler makes each width's
-// instructions where the function that uses it is compiled for them.
+// Each round looks at four vectors and adds its blanks (the bytes up to 32) to byte-wide
+// counters; the test for a 26 is gathered over a whole stretch of rounds and asked once,
+// since taking the vector apart to ask it costs as much as a round. A stretch that holds a
+// 26 is counted again byte by byte, which stops at the 26 inside it. Written once for every
+// width: the compiler makes each width's instructions where the function that uses it is
+// compiled for them.
 template <size_t Width>
 struct Vectors;
 template <>
@@ -50,46 +52,47 @@ template <size_t Width>
   using Words = typename Vectors<Width>::Words;
   constexpr size_t Round = 4 * Width;
   constexpr uint64_t EvenBytes = 0x00FF00FF00FF00FFu;
-  Words sums{};
+  Words blanks{};
   size_t i = 0;
-  bool found = false;
-  while (!found && n - i >= Round) {
+  while (n - i >= Round) {
     Bytes low{};
     Bytes high{};
+    Bytes ends{};
     const size_t rounds = std::min((n - i) / Round, RoundsPerEmptying);
-    for (size_t r = 0; r < rounds; ++r, i += Round) {
+    const uint8_t* at = p + i;
+    for (size_t r = 0; r < rounds; ++r, at += Round) {
       Bytes a;
       Bytes b;
       Bytes c;
       Bytes d;
-      std::memcpy(&a, p + i, Width);
-      std::memcpy(&b, p + i + Width, Width);
-      std::memcpy(&c, p + i + 2 * Width, Width);
-      std::memcpy(&d, p + i + 3 * Width, Width);
-      const auto ends = reinterpret_cast<Words>((a == EndOfFileByte) | (b == EndOfFileByte) |
-                                                (c == EndOfFileByte) | (d == EndOfFileByte));
-      uint64_t any = 0;
-      for (size_t k = 0; k < Width / 8; ++k) any |= ends[k];
-      if (any != 0) {
-        found = true;
-        break;
-      }
+      std::memcpy(&a, at, Width);
+      std::memcpy(&b, at + Width, Width);
+      std::memcpy(&c, at + 2 * Width, Width);
+      std::memcpy(&d, at + 3 * Width, Width);
+      ends |= reinterpret_cast<Bytes>((a == EndOfFileByte) | (b == EndOfFileByte) |
+                                      (c == EndOfFileByte) | (d == EndOfFileByte));
       // A comparison that holds gives a lane of all ones, which subtracts as +1.
-      low = low - reinterpret_cast<Bytes>(a >= FirstCounted) -
-            reinterpret_cast<Bytes>(b >= FirstCounted);
-      high = high - reinterpret_cast<Bytes>(c >= FirstCounted) -
-             reinterpret_cast<Bytes>(d >= FirstCounted);
+      low = low - reinterpret_cast<Bytes>(a < FirstCounted) -
+            reinterpret_cast<Bytes>(b < FirstCounted);
+      high = high - reinterpret_cast<Bytes>(c < FirstCounted) -
+             reinterpret_cast<Bytes>(d < FirstCounted);
     }
+    const auto seen = reinterpret_cast<Words>(ends);
+    uint64_t any = 0;
+    for (size_t k = 0; k < Width / 8; ++k) any |= seen[k];
+    if (any != 0) break;
     // The byte counters added up in each 64-bit lane: in pairs, fours, then eights.
     const auto l = reinterpret_cast<Words>(low);
     const auto h = reinterpret_cast<Words>(high);
     const Words pairs =
         (l & EvenBytes) + ((l >> 8) & EvenBytes) + (h & EvenBytes) + ((h >> 8) & EvenBytes);
     const Words fours = pairs + (pairs >> 16);
-    sums += (fours + (fours >> 32)) & 0xFFFFu;
+    blanks += (fours + (fours >> 32)) & 0xFFFFu;
+    i += rounds * Round;
   }
   NonBlankTally tally = ScanBytes(p + i, n - i);
-  for (size_t k = 0; k < Width / 8; ++k) tally.count += static_cast<int64_t>(sums[k]);
+  tally.count += static_cast<int64_t>(i);
+  for (size_t k = 0; k < Width / 8; ++k) tally.count -= static_cast<int64_t>(blanks[k]);
   return tally;
 }
 
