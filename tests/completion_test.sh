@@ -20,8 +20,8 @@ XDG_DATA_DIRS=$dest/usr/share BASH_COMPLETION_USER_DIR=$dest/none __load_complet
   { echo "bash-completion's loader does not find quillmark's completion" >&2; exit 1; }
 [[ $(complete -p quillmark) == *"-F _quillmark"* ]] || { echo "no completion for quillmark" >&2; exit 1; }
 
-mkdir "$dest/work" "$dest/work/sub"
-cd "$dest/work" || exit 1
+mkdir "$dest/here" "$dest/here/sub"
+cd "$dest/here" || exit 1
 touch A.TXT NOTES.REP old.rep
 
 # The completions, sorted, one a line, of the words as typed (the last one being completed).
