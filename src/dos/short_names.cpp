@@ -392,6 +392,12 @@ DosResult<FolderListing> ListFolder(const std::string& folder) {
   return names.entries;
 }
 
+std::optional<FolderListing> WholeListing(const std::string& folder) {
+  const auto names = NameCache.find(folder);
+  if (names == NameCache.end() || !StillWhole(folder, names->second)) return std::nullopt;
+  return names->second.entries;
+}
+
 // Which answer each rule gives is settled with as little host work as it takes:
 // - a name given to an entry that is still there answers to it first, as in a listing;
 // - a name that exists as it is typed is that entry, unless it has a "~" and could be a
