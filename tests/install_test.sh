@@ -2,7 +2,7 @@
 # Installs a build folder below a temporary DESTDIR under two prefixes and checks that each
 # holds exactly the expected files, that the icons are PNGs of the size their folder names,
 # that the desktop entry names the installed icon, and that the installed program runs and
-# finds its window's module, or says in one line that it cannot.
+# finds its modules (the window's, the shots'), or says in one line that it cannot.
 #
 # usage: install_test.sh BUILD_DIR
 set -eu
@@ -25,8 +25,10 @@ for prefix in /usr /opt/quillmark; do
   DESTDIR=$dest cmake --install "$build" --prefix "$prefix" > /dev/null
   p=${prefix#/}
   module=$p/lib/$multiarch/quillmark/quillmark-window.so
+  shots=$p/lib/$multiarch/quillmark/quillmark-shots.so
   expected="$p/bin/quillmark
 $module
+$shots
 $p/share/applications/org.example.quillmark.desktop
 $p/share/bash-completion/completions/quillmark
 $p/share/doc/quillmark/changelog.gz
@@ -65,6 +67,23 @@ $expected"
   [ "$status" -eq 1 ] && [ "$said" = "quillmark: the graphics cannot start: \
 $root/lib/$multiarch/quillmark/quillmark-window.so: cannot open shared object file: No such file or directory" ] ||
     fail "without its module the installed program ends with $status and says: $said"
+
+  # A shot is written through the shots module; without it, the run says so once and goes on.
+  printf 'key esc\nwait 200\nshot a\nshot b\nkey alt+q\n' > "$dest/script"
+  mkdir "$dest/shots"
+  "$root/bin/quillmark" --headless --script "$dest/script" --shots "$dest/shots" ||
+    fail "the installed program's headless run failed"
+  [ "$(png_size "$dest/shots/a.png")" = 640x480 ] || fail "the installed program's shot is no 640x480 PNG"
+  rm -r "$dest/shots" "$dest/$shots"
+  mkdir "$dest/shots"
+  said=$("$root/bin/quillmark" --headless --script "$dest/script" --shots "$dest/shots" 2>&1) ||
+    fail "without its shots module the installed program's headless run failed"
+  [ "$said" = "quillmark: no shot can be written: \
+$root/lib/$multiarch/quillmark/quillmark-shots.so: cannot open shared object file: No such file or directory
+quillmark: cannot write the shot $dest/shots/a.png
+quillmark: cannot write the shot $dest/shots/b.png" ] ||
+    fail "without its shots module the installed program says: $said"
+  rm -r "$dest/shots" "$dest/script"
 
   for dir in "$root"/share/icons/hicolor/*/apps; do
     size=$(basename "$(dirname "$dir")")

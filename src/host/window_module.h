@@ -1,10 +1,6 @@
-// The window backend is a module of its own, loaded only when a window is to open: the
-// shell commands and a headless run then load no window system at all, and start as fast
-// as a small tool does.
-//
-// The module is looked for relative to the running program, so that wherever the program
-// is installed (any prefix, below any DESTDIR) it finds its own: in the program's private
-// folder below the libraries, else beside the program, where a build folder keeps it.
+// The window backend is a module of its own (host/program_module.h), loaded only when a
+// window is to open: the shell commands and a headless run then load no window system at
+// all, and start as fast as a small tool does.
 #pragma once
 
 #include <memory>
