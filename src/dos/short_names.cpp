@@ -240,20 +240,21 @@ void SortByHostName(std::vector<size_t>& places, const std::vector<HostEntry>& e
   for (size_t i = 0; i < keyed.size(); ++i) places[i] = keyed[i].place;
 }
 
-// Names the entries a listing found for the first time (fresh, their places in found), in
-// host-name byte order. A valid 8.3 name keeps its own name (upper-cased) when no other
-// entry has the same name ignoring case and no entry has that name already; every other
-// entry gets a generated one.
-void NameNewEntries(FolderNames& names, std::vector<HostEntry>& found, std::vector<size_t> fresh,
-                    uint64_t listing) {
+// Names the entries a listing found for the first time (fresh, their places in found). A
+// valid 8.3 name keeps its own name (upper-cased) when no other entry has the same name
+// ignoring case and no entry has that name already; every other entry gets a generated one,
+// in host-name byte order.
+void NameNewEntries(FolderNames& names, std::vector<HostEntry>& found,
+                    const std::vector<size_t>& fresh, uint64_t listing) {
   TextMap<int> sameName;  // the upper-cased valid 8.3 host names
   for (const HostEntry& entry : found) {
     if (IsShortName(entry.hostName)) ++sameName[AsciiUpperCase(entry.hostName)];
   }
-  SortByHostName(fresh, found);
   size_t hostBytes = 0;
   for (const size_t i : fresh) hostBytes += found[i].hostName.size();
   names.given.Reserve(fresh.size(), hostBytes);
+  // No other entry of the listing can take an entry's own name, so the order these are given
+  // in changes nothing: they go in the listing's order, the order their names lie in memory.
   std::vector<size_t> unnamed;
   for (const size_t i : fresh) {
     HostEntry& entry = found[i];
@@ -267,8 +268,14 @@ void NameNewEntries(FolderNames& names, std::vector<HostEntry>& found, std::vect
     }
     unnamed.push_back(i);
   }
-  for (const size_t i : unnamed) {
-    HostEntry& entry = found[i];
+  SortByHostName(unnamed, found);
+  // Host-name order is not the order the entries and their names lie in memory: each is
+  // fetched some entries ahead, so that naming a large folder does not wait on memory.
+  constexpr size_t Ahead = 8;
+  for (size_t k = 0; k < unnamed.size(); ++k) {
+    if (k + 2 * Ahead < unnamed.size()) __builtin_prefetch(&found[unnamed[k + 2 * Ahead]]);
+    if (k + Ahead < unnamed.size()) __builtin_prefetch(found[unnamed[k + Ahead]].hostName.data());
+    HostEntry& entry = found[unnamed[k]];
     entry.dosName = GiveGeneratedName(names, entry.hostName, sameName, listing).View();
   }
 }
@@ -382,7 +389,7 @@ DosResult<FolderListing> ListFolder(const std::string& folder) {
   }
   // An entry that has gone gives its name back.
   if (names.given.Size() != known) names.given.KeepSeenIn(listing);
-  if (!fresh.empty()) NameNewEntries(names, *found, std::move(fresh), listing);
+  if (!fresh.empty()) NameNewEntries(names, *found, fresh, listing);
 
   names.entries = std::move(found);
   // A folder changed within the clock tick its listing began in may keep the time it had,
