@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -358,6 +359,32 @@ TEST_F(DosFsTest, GeneratedNamesAreValidStableAndNeverCollide) {
   EXPECT_EQ(Where(folder, "LONGNA~1.TXT"), "+LONGNA~1.TXT");
   EXPECT_EQ(Where(folder, "LONGN~12.TXT"), "=long name 22.txt");
   EXPECT_EQ(Where(folder, "MYLONG~3.TXT"), "=my long essay.txt");
+}
+
+// Look-alike names are numbered in the byte order of their host names, whatever order they
+// were made in: names that share a long start, one that ends where the others go on, and
+// names that differ only far past what they share.
+TEST_F(DosFsTest, LookAlikesAreNumberedInTheByteOrderOfTheirHostNames) {
+  std::vector<std::string> byteOrder = {"aaaaaaaa b",
+                                        "aaaaaaaa b c",
+                                        "aaaaaaaa bb",
+                                        "aaaaaaaa bbbbbbb",
+                                        "aaaaaaaa bbbbbbbb",
+                                        "aaaaaaaa bbbbbbbb1",
+                                        "aaaaaaaa bbbbbbbbb",
+                                        "aaaaaaaa bbbbbbbbbbbb1",
+                                        "aaaaaaaa bbbbbbbbbbbb2",
+                                        "aaaaaaaa bc",
+                                        "aaaaaaaa c",
+                                        "aaaaaaaa\x7f"};
+  ASSERT_TRUE(std::is_sorted(byteOrder.begin(), byteOrder.end()));
+  for (const size_t i : {7, 2, 11, 0, 9, 4, 1, 10, 5, 3, 8, 6}) folder.File(byteOrder[i], "x");
+  Search("*.*", 0);
+  for (size_t i = 0; i < byteOrder.size(); ++i) {
+    const std::string number = std::to_string(i + 1);
+    const std::string dosName = std::string(7 - number.size(), 'A') + "~" + number;
+    EXPECT_EQ(Where(folder, dosName), "=" + byteOrder[i]) << dosName;
+  }
 }
 
 TEST_F(DosFsTest, CharactersDosRefusesBecomeUnderscoresOrAreDropped) {

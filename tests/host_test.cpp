@@ -166,6 +166,43 @@ TEST(HostRunner, WithoutADisplayTheGraphicsCannotStartAndTheProgramEndsWith1) {
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_NE(result.errorText.find("quillmark: the graphics cannot start"), std::string::npos)
       << result.errorText;
+  // SDL said so: the window's module itself loaded, every symbol it takes from the program.
+  EXPECT_EQ(result.errorText.find("quillmark-window"), std::string::npos) << result.errorText;
+}
+
+// The window system is loaded only when a window is to open, and the image library only
+// when a shot is written: where their libraries cannot load, the shell commands and a
+// headless run work all the same, the window says why it cannot start in one line and ends
+// with 1, and a shot says once why none can be written.
+TEST(HostRunner, OnlyAWindowLoadsTheWindowSystemAndOnlyAShotTheImageLibrary) {
+  Scenario scenario;
+  ASSERT_TRUE(std::filesystem::create_directory(scenario.Dir() + "/broken"));
+  // Found before the system's own, and no library at all.
+  for (const std::string library : {"libSDL2-2.0.so.0", "libX11.so.6", "libpng16.so.16"}) {
+    scenario.WriteFile("broken/" + library, "");
+  }
+  scenario.WriteFile("a.txt", "Hello, world\r\n");
+  setenv("LD_LIBRARY_PATH", (scenario.Dir() + "/broken").c_str(), 1);
+  const CommandResult count = RunCommand({"count", "a.txt"}, scenario.Dir());
+  const RunResult headless = scenario.Run(QuitScript);
+  const RunResult shots = scenario.Run("shot one\nshot two\n" + std::string(QuitScript));
+  const RunResult window = RunQuillmark({}, scenario.Dir());
+  unsetenv("LD_LIBRARY_PATH");
+  EXPECT_EQ(count.exitCode, 0) << count.errorText;
+  EXPECT_NE(count.output.find("a.txt"), std::string::npos) << count.output;
+  EXPECT_EQ(headless.exitCode, 0) << headless.errorText;
+  EXPECT_EQ(headless.errorText, "");
+  EXPECT_EQ(shots.exitCode, 0) << shots.errorText;
+  EXPECT_TRUE(shots.errorText.starts_with("quillmark: no shot can be written: "))
+      << shots.errorText;
+  EXPECT_NE(shots.errorText.find("libpng16.so.16"), std::string::npos) << shots.errorText;
+  EXPECT_EQ(std::count(shots.errorText.begin(), shots.errorText.end(), '\n'), 3) << shots.errorText;
+  EXPECT_EQ(window.exitCode, 1);
+  EXPECT_TRUE(window.errorText.starts_with("quillmark: the graphics cannot start: "))
+      << window.errorText;
+  EXPECT_NE(window.errorText.find("libSDL2-2.0.so.0"), std::string::npos) << window.errorText;
+  EXPECT_EQ(std::count(window.errorText.begin(), window.errorText.end(), '\n'), 1)
+      << window.errorText;
 }
 
 TEST(HostRunner, HelpAndVersionEndWithZero) {

@@ -1,11 +1,13 @@
 #!/bin/sh
 # Installs a build folder below a temporary DESTDIR under two prefixes and checks that each
 # holds exactly the expected files, that the icons are PNGs of the size their folder names,
-# that the desktop entry names the installed icon, and that the installed program runs.
+# that the desktop entry names the installed icon, and that the installed program runs and
+# finds its modules (the window's, the shots'), or says in one line that it cannot.
 #
 # usage: install_test.sh BUILD_DIR
 set -eu
 build=$1
+multiarch=$(${CC:-cc} -print-multiarch)
 dest=$(mktemp -d)
 trap 'rm -rf "$dest"' EXIT
 fail() { echo "install_test: $*" >&2; exit 1; }
@@ -22,7 +24,11 @@ for prefix in /usr /opt/quillmark; do
   rm -rf "$dest"/*
   DESTDIR=$dest cmake --install "$build" --prefix "$prefix" > /dev/null
   p=${prefix#/}
+  module=$p/lib/$multiarch/quillmark/quillmark-window.so
+  shots=$p/lib/$multiarch/quillmark/quillmark-shots.so
   expected="$p/bin/quillmark
+$module
+$shots
 $p/share/applications/org.example.quillmark.desktop
 $p/share/bash-completion/completions/quillmark
 $p/share/doc/quillmark/changelog.gz
@@ -46,6 +52,38 @@ $expected"
   version=$("$root/bin/quillmark" --version) || fail "the installed program's --version failed"
   [ "$(echo "$version" | head -n 1)" = "quillmark 1.0.0" ] ||
     fail "the installed program says: $version"
+
+  # SDL itself says that it has no such video driver, so the module loaded, from where the
+  # program is; without the module, the program says that in one line.
+  said=$(SDL_VIDEODRIVER=nosuch "$root/bin/quillmark" 2>&1) && fail "the installed window started"
+  case $said in
+    *quillmark-window*) fail "the installed program's window says: $said" ;;
+    "quillmark: the graphics cannot start: "*nosuch*) ;;
+    *) fail "the installed program's window says: $said" ;;
+  esac
+  rm "$dest/$module"
+  status=0
+  said=$(SDL_VIDEODRIVER=nosuch "$root/bin/quillmark" 2>&1) || status=$?
+  [ "$status" -eq 1 ] && [ "$said" = "quillmark: the graphics cannot start: \
+$root/lib/$multiarch/quillmark/quillmark-window.so: cannot open shared object file: No such file or directory" ] ||
+    fail "without its module the installed program ends with $status and says: $said"
+
+  # A shot is written through the shots module; without it, the run says so once and goes on.
+  printf 'key esc\nwait 200\nshot a\nshot b\nkey alt+q\n' > "$dest/script"
+  mkdir "$dest/shots"
+  "$root/bin/quillmark" --headless --script "$dest/script" --shots "$dest/shots" ||
+    fail "the installed program's headless run failed"
+  [ "$(png_size "$dest/shots/a.png")" = 640x480 ] || fail "the installed program's shot is no 640x480 PNG"
+  rm -r "$dest/shots" "$dest/$shots"
+  mkdir "$dest/shots"
+  said=$("$root/bin/quillmark" --headless --script "$dest/script" --shots "$dest/shots" 2>&1) ||
+    fail "without its shots module the installed program's headless run failed"
+  [ "$said" = "quillmark: no shot can be written: \
+$root/lib/$multiarch/quillmark/quillmark-shots.so: cannot open shared object file: No such file or directory
+quillmark: cannot write the shot $dest/shots/a.png
+quillmark: cannot write the shot $dest/shots/b.png" ] ||
+    fail "without its shots module the installed program says: $said"
+  rm -r "$dest/shots" "$dest/script"
 
   for dir in "$root"/share/icons/hicolor/*/apps; do
     size=$(basename "$(dirname "$dir")")

@@ -1,6 +1,6 @@
 // The count's fast paths against a plain model: the vector scan at every width, files read
 // mapped by threads, by one thread and in blocks, files that change while they are counted,
-// and standard input.
+// and standard input; the vector instructions the processor offers.
 #include "reports/nonblank_count.h"
 
 #include <fcntl.h>
@@ -22,6 +22,7 @@
 #include "dos/pieces.h"
 #include "headless_host.h"
 #include "reports/nonblank_scan.h"
+#include "reports/vector_support.h"
 #include "temp_folder.h"
 
 namespace {
@@ -57,6 +58,20 @@ std::string WidthText(ScanWidth width) {
 
 std::string WidthName(const testing::TestParamInfo<ScanWidth>& info) {
   return WidthText(info.param);
+}
+
+// The program asks the processor itself, once; the compiler's own check is the model.
+TEST(VectorSupport, IsWhatTheCompilersOwnCheckFinds) {
+#if defined(__x86_64__) || defined(__i386__)
+  EXPECT_EQ(ProcessorVectors().sse2, __builtin_cpu_supports("sse2") != 0);
+  EXPECT_EQ(ProcessorVectors().popcnt, __builtin_cpu_supports("popcnt") != 0);
+  EXPECT_EQ(ProcessorVectors().avx2, __builtin_cpu_supports("avx2") != 0);
+  EXPECT_EQ(ProcessorVectors().avx512bw,
+            __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0);
+#else
+  EXPECT_FALSE(ProcessorVectors().sse2 || ProcessorVectors().popcnt || ProcessorVectors().avx2 ||
+               ProcessorVectors().avx512bw);
+#endif
 }
 
 class ScanAtWidth : public testing::TestWithParam<ScanWidth> {

@@ -421,10 +421,10 @@ pid_t GoneProcess() {
 
 // A kill during a write leaves a hidden temporary behind; the next run that writes in its
 // folder removes those of processes that are gone, once they are a minute old, and nothing
-// that merely looks like one.
+// that merely looks like one: whether the folder is read for them, or a listing of it just
+// taken, with the folder as it was then, tells its names.
 TEST_F(TextFileTest, TheFirstWriteInAFolderRemovesTheStaleTemporariesOfGoneProcesses) {
   const std::string gone = std::to_string(GoneProcess());
-  folder.Folder("REPORT");
   folder.Folder("OTHER");
   const auto plant = [&](const std::string& path, bool old) {
     folder.File(path, "left over");
@@ -442,25 +442,38 @@ TEST_F(TextFileTest, TheFirstWriteInAFolderRemovesTheStaleTemporariesOfGoneProce
                                    "quillmark-" + gone + "-5.tmp",
                                    ".QUILLMARK-" + gone + "-6.TMP",
                                    ".quillmark-" + gone + "-7.tmp"};  // a folder
-  for (const std::string& name : kept) {
-    if (name.ends_with("-7.tmp")) {
-      folder.Folder("REPORT/" + name);
-    } else {
-      plant("REPORT/" + name, name.find("-2.tmp") == std::string::npos);
-    }
-  }
-  plant("REPORT/" + stale, true);
   plant("OTHER/" + stale, true);
-  EXPECT_EQ(WriteWhole("REPORT\\A.REP", "report"), DosError::Ok);
-  std::set<std::string> expected = kept;
-  expected.insert("A.REP");
-  EXPECT_EQ(folder.Names("REPORT"), expected);
-  EXPECT_EQ(folder.Names("OTHER"), (std::set<std::string>{stale})) << "a folder not written to";
+  for (const bool listed : {false, true}) {
+    const std::string dir = listed ? "LISTED" : "REPORT";
+    SCOPED_TRACE(dir);
+    folder.Folder(dir);
+    for (const std::string& name : kept) {
+      if (name.ends_with("-7.tmp")) {
+        folder.Folder(dir + "/" + name);
+      } else {
+        plant(dir + "/" + name, name.find("-2.tmp") == std::string::npos);
+      }
+    }
+    plant(dir + "/" + stale, true);
+    if (listed) {
+      // Older than the listing, so that the listing holds for the folder until it changes.
+      std::filesystem::last_write_time(
+          folder.Path(dir),
+          std::filesystem::file_time_type::clock::now() - std::chrono::minutes(1));
+      SearchRec search;
+      ASSERT_EQ(FindFirst(dir + "\\*.*", HiddenAttr | DirectoryAttr, search), DosError::Ok);
+    }
+    EXPECT_EQ(WriteWhole(dir + "\\A.REP", "report"), DosError::Ok);
+    std::set<std::string> expected = kept;
+    expected.insert("A.REP");
+    EXPECT_EQ(folder.Names(dir), expected);
 
-  // Once a run: a later write in the same folder looks no more.
-  plant("REPORT/" + stale, true);
-  EXPECT_EQ(WriteWhole("REPORT\\B.REP", "report"), DosError::Ok);
-  EXPECT_TRUE(folder.Exists("REPORT/" + stale));
+    // Once a run: a later write in the same folder looks no more.
+    plant(dir + "/" + stale, true);
+    EXPECT_EQ(WriteWhole(dir + "\\B.REP", "report"), DosError::Ok);
+    EXPECT_TRUE(folder.Exists(dir + "/" + stale));
+  }
+  EXPECT_EQ(folder.Names("OTHER"), (std::set<std::string>{stale})) << "a folder not written to";
 }
 
 // A folder on a file system of its own that is full, as a full disk is.

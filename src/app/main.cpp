@@ -9,7 +9,7 @@
 #ifdef __EMSCRIPTEN__
 #include "host/web/web_backend.h"
 #else
-#include "host/window/sdl_backend.h"
+#include "host/window_module.h"
 #endif
 
 namespace {
@@ -20,7 +20,7 @@ WindowMaker HostWindow() {
 #ifdef __EMSCRIPTEN__
   return MakeWebBackend;
 #else
-  return MakeSdlBackend;
+  return LoadWindowBackend;
 #endif
 }
 

@@ -525,8 +525,10 @@ DosError FindFirst(std::string_view mask, uint8_t attr, SearchRec& search) {
     uint32_t place = 0;
     EntryInfo info;
   };
-  std::vector<Match> found;
   const std::vector<HostEntry>& entries = *host->listing;
+  // Room for every entry, which only the pages a search fills take: growing would copy them.
+  std::vector<Match> found;
+  found.reserve(entries.size());
   for (uint32_t at = 0; at < entries.size(); ++at) {
     const HostEntry& entry = entries[at];
     if (!FieldsMatch(maskFields, ToFields(entry.dosName))) continue;

@@ -6,10 +6,13 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 
 #include "dos/dosfs.h"
+#include "dos/name_table.h"
 #include "machine/ascii.h"
 
 namespace {
@@ -39,18 +42,20 @@ Stamp StampOf(const struct stat& status) {
   return Stamp{status.st_dev, status.st_ino, status.st_size, status.st_mtim};
 }
 
+// Strings found by a string_view as well, with no string made for the look-up.
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+template <typename Value>
+using TextMap = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
+
 // The 8.3 names given in one host folder. An entry keeps its name while it exists, so a
 // name stays stable for the run even when a later entry would have changed the choice.
 struct FolderNames {
-  struct Given {
-    std::string dosName;
-    uint64_t seenIn = 0;  // the listing that last saw the entry
-  };
-  std::unordered_map<std::string, Given> byHostName;
-  // The host name each was given to: byHostName's key.
-  std::unordered_map<std::string, const std::string*> byDosName;
+  NameTable given;
   // By "BASE.EXT": the next ~N to try, so that naming many look-alike entries stays linear.
-  std::unordered_map<std::string, unsigned> nextTail;
+  TextMap<unsigned> nextTail;
   uint64_t listings = 0;
   FolderListing entries;  // as the last listing found them
   // The folder as that listing found it, while the listing may be taken as the whole folder.
@@ -75,6 +80,17 @@ constexpr std::array<bool, 256> NameChars = [] {
 bool IsNameChar(char c) {
   return NameChars[static_cast<unsigned char>(c)];
 }
+
+// What a generated name keeps of each byte of a host name: a character of 8.3 names
+// upper-cased, "_" for each of + , ; = [ ], and nothing (0) for every other.
+constexpr std::array<char, 256> KeptChars = [] {
+  std::array<char, 256> kept{};
+  for (size_t c = 0; c < kept.size(); ++c) {
+    if (NameChars[c]) kept[c] = AsciiUpper(static_cast<char>(c));
+  }
+  for (const unsigned char c : std::string_view("+,;=[]")) kept[c] = '_';
+  return kept;
+}();
 
 unsigned char TypeOfMode(mode_t mode) {
   if (S_ISDIR(mode)) return DT_DIR;
@@ -133,93 +149,134 @@ std::vector<std::string> SpellingsThere(const std::string& folder, FolderNames& 
   return there;
 }
 
-using DosNameSlot = std::unordered_map<std::string, const std::string*>::iterator;
+// The characters of a part of a host name that a generated name keeps (KeptChars), at most
+// Most of them.
+template <size_t Most>
+std::string_view KeptPart(std::string_view part, std::array<char, Most>& kept) {
+  size_t size = 0;
+  for (const char c : part) {
+    if (size == Most) break;
+    if (const char k = KeptChars[static_cast<unsigned char>(c)]; k != 0) kept[size++] = k;
+  }
+  return {kept.data(), size};
+}
 
-// Generated names follow the rule FAT tools use: the host name without leading dots, its
-// base and extension (after the last dot) with each of + , ; = [ ] made "_" and every other
-// character DOS refuses dropped (blanks, the other dots, bytes above 126), and a ~N that no
-// other entry of the folder has as its 8.3 name or (ignoring case) as its host name. The
-// name's slot in byDosName, taken for the entry.
-DosNameSlot GeneratedName(FolderNames& names, std::string_view hostName,
-                          const std::unordered_map<std::string, int>& hostShortNames) {
+// Gives a new entry a generated name, and returns it. Generated names follow the rule FAT
+// tools use: the host name without leading dots, its base and extension (after the last dot)
+// as KeptPart keeps them, and a ~N that no other entry of the folder has as its 8.3 name or
+// (ignoring case) as its host name.
+ShortName GiveGeneratedName(FolderNames& names, std::string_view hostName,
+                            const TextMap<int>& hostShortNames, uint64_t listing) {
   const size_t start = hostName.find_first_not_of('.');
   const std::string_view rest = start == std::string::npos ? "" : hostName.substr(start);
   const size_t dot = rest.rfind('.');
-  const auto keep = [](std::string_view part, size_t most) {
-    std::string kept;
-    for (const char c : part) {
-      if (kept.size() == most) break;
-      if (IsNameChar(c)) {
-        kept += AsciiUpper(c);
-      } else if (std::string_view("+,;=[]").find(c) != std::string_view::npos) {
-        kept += '_';
-      }
-    }
-    return kept;
-  };
-  std::string base = keep(rest.substr(0, dot), 8);
-  const std::string ext = dot == std::string_view::npos ? "" : keep(rest.substr(dot + 1), 3);
-  if (base.empty()) base.push_back('_');
-  std::string stem = base;
-  stem += '.';
-  stem += ext;
-  unsigned& tail = names.nextTail[stem];
+  std::array<char, 8> baseChars{};
+  std::array<char, 3> extChars{};
+  std::string_view base = KeptPart(rest.substr(0, dot), baseChars);
+  const std::string_view ext =
+      dot == std::string_view::npos ? "" : KeptPart(rest.substr(dot + 1), extChars);
+  if (base.empty()) base = "_";
+  std::array<char, 12> stemChars{};
+  std::string_view stem(stemChars.data(), base.size() + 1 + ext.size());
+  base.copy(stemChars.data(), base.size());
+  stemChars[base.size()] = '.';
+  ext.copy(stemChars.data() + base.size() + 1, ext.size());
+  auto tail = names.nextTail.find(stem);
+  if (tail == names.nextTail.end()) tail = names.nextTail.emplace(std::string(stem), 0).first;
   for (;;) {
-    const std::string number = std::to_string(++tail);
-    std::string name = base.substr(0, 7 - std::min<size_t>(number.size(), 6));
-    name += '~';
-    name += number;
+    std::array<char, 10> digits{};
+    const size_t digitCount =
+        std::to_chars(digits.begin(), digits.end(), ++tail->second).ptr - digits.begin();
+    std::array<char, ShortName::Capacity> chars{};
+    const size_t kept = std::min(base.size(), 7 - std::min<size_t>(digitCount, 6));
+    size_t size = base.copy(chars.data(), kept);
+    chars[size++] = '~';
+    size += std::string_view(digits.data(), digitCount).copy(chars.data() + size, digitCount);
     if (!ext.empty()) {
-      name += '.';
-      name += ext;
+      chars[size++] = '.';
+      size += ext.copy(chars.data() + size, ext.size());
     }
-    if (hostShortNames.contains(name)) continue;
-    if (const auto [slot, free] = names.byDosName.try_emplace(name, nullptr); free) return slot;
+    const std::string_view name(chars.data(), size);
+    if (hostShortNames.find(name) == hostShortNames.end() &&
+        names.given.AddIfFree(hostName, name, listing)) {
+      return ShortName(name);
+    }
   }
 }
 
-// Gives a new entry the 8.3 name of a slot taken for it; the entry's record stays where it
-// is while other entries come and go.
-const FolderNames::Given* Give(FolderNames& names, const std::string& hostName,
-                               DosNameSlot dosName) {
-  const auto given = names.byHostName.try_emplace(hostName).first;
-  given->second = FolderNames::Given{dosName->first, names.listings};
-  dosName->second = &given->first;
-  return &given->second;
+// Sorts places in entries by the entries' host names. Look-alike names share a long start:
+// they are told apart by the eight bytes after what all of them share, read as one number
+// (a name that ends there reads as zeros beyond its end, and no name holds a zero byte), and
+// compared whole only where those are the same.
+void SortByHostName(std::vector<size_t>& places, const std::vector<HostEntry>& entries) {
+  if (places.size() < 2) return;
+  const std::string_view first = entries[places.front()].hostName;
+  size_t shared = first.size();
+  for (const size_t place : places) {
+    const std::string_view name = entries[place].hostName;
+    shared =
+        std::mismatch(first.begin(), first.begin() + std::min(shared, name.size()), name.begin())
+            .first -
+        first.begin();
+  }
+  struct Keyed {
+    uint64_t key = 0;
+    size_t place = 0;
+  };
+  std::vector<Keyed> keyed;
+  keyed.reserve(places.size());
+  for (const size_t place : places) {
+    const std::string_view name = entries[place].hostName;
+    uint64_t key = 0;
+    for (size_t i = shared; i < shared + 8; ++i) {
+      key = key << 8 | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0);
+    }
+    keyed.push_back({key, place});
+  }
+  std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+    if (a.key != b.key) return a.key < b.key;
+    return entries[a.place].hostName < entries[b.place].hostName;
+  });
+  for (size_t i = 0; i < keyed.size(); ++i) places[i] = keyed[i].place;
 }
 
-using Found = std::vector<std::pair<std::string, unsigned char>>;
-
-// Names the entries a listing found for the first time (fresh, their places in found), in
-// host-name byte order, and puts each one's record in given. A valid 8.3 name keeps its own
-// name (upper-cased) when no other entry has the same name ignoring case and no entry has
-// that name already; every other entry gets a generated one.
-void NameNewEntries(FolderNames& names, const Found& found, std::vector<size_t> fresh,
-                    std::vector<const FolderNames::Given*>& given) {
-  std::unordered_map<std::string, int> sameName;  // the upper-cased valid 8.3 host names
-  for (const auto& [hostName, type] : found) {
-    if (IsShortName(hostName)) ++sameName[AsciiUpperCase(hostName)];
+// Names the entries a listing found for the first time (fresh, their places in found). A
+// valid 8.3 name keeps its own name (upper-cased) when no other entry has the same name
+// ignoring case and no entry has that name already; every other entry gets a generated one,
+// in host-name byte order.
+void NameNewEntries(FolderNames& names, std::vector<HostEntry>& found,
+                    const std::vector<size_t>& fresh, uint64_t listing) {
+  TextMap<int> sameName;  // the upper-cased valid 8.3 host names
+  for (const HostEntry& entry : found) {
+    if (IsShortName(entry.hostName)) ++sameName[AsciiUpperCase(entry.hostName)];
   }
-  std::sort(fresh.begin(), fresh.end(),
-            [&](size_t a, size_t b) { return found[a].first < found[b].first; });
-  names.byHostName.reserve(names.byHostName.size() + fresh.size());
-  names.byDosName.reserve(names.byDosName.size() + fresh.size());
+  size_t hostBytes = 0;
+  for (const size_t i : fresh) hostBytes += found[i].hostName.size();
+  names.given.Reserve(fresh.size(), hostBytes);
+  // No other entry of the listing can take an entry's own name, so the order these are given
+  // in changes nothing: they go in the listing's order, the order their names lie in memory.
   std::vector<size_t> unnamed;
   for (const size_t i : fresh) {
-    const std::string& hostName = found[i].first;
-    if (IsShortName(hostName)) {
-      std::string upper = AsciiUpperCase(hostName);
-      if (sameName[upper] == 1) {
-        if (const auto [slot, free] = names.byDosName.try_emplace(upper, nullptr); free) {
-          given[i] = Give(names, hostName, slot);
-          continue;
-        }
+    HostEntry& entry = found[i];
+    if (IsShortName(entry.hostName)) {
+      std::string upper = AsciiUpperCase(entry.hostName);
+      if (sameName.find(upper)->second == 1 &&
+          names.given.AddIfFree(entry.hostName, upper, listing)) {
+        entry.dosName = std::move(upper);
+        continue;
       }
     }
     unnamed.push_back(i);
   }
-  for (const size_t i : unnamed) {
-    given[i] = Give(names, found[i].first, GeneratedName(names, found[i].first, sameName));
+  SortByHostName(unnamed, found);
+  // Host-name order is not the order the entries and their names lie in memory: each is
+  // fetched some entries ahead, so that naming a large folder does not wait on memory.
+  constexpr size_t Ahead = 8;
+  for (size_t k = 0; k < unnamed.size(); ++k) {
+    if (k + 2 * Ahead < unnamed.size()) __builtin_prefetch(&found[unnamed[k + 2 * Ahead]]);
+    if (k + Ahead < unnamed.size()) __builtin_prefetch(found[unnamed[k + Ahead]].hostName.data());
+    HostEntry& entry = found[unnamed[k]];
+    entry.dosName = GiveGeneratedName(names, entry.hostName, sameName, listing).View();
   }
 }
 
@@ -236,25 +293,25 @@ bool Before(const timespec& a, const timespec& b) {
 // by listing the folder.
 DosResult<std::string> NameOf(const std::string& folder, FolderNames& names,
                               const std::string& hostName) {
-  if (const auto given = names.byHostName.find(hostName); given != names.byHostName.end()) {
-    return given->second.dosName;
+  if (const uint32_t given = names.given.FindHost(hostName); given != NameTable::None) {
+    return std::string(names.given.DosName(given));
   }
   if (IsShortName(hostName) && WorthSpelling(folder, names, hostName)) {
     std::string upper = AsciiUpperCase(hostName);
     bool unsure = false;
-    if (!names.byDosName.contains(upper) &&
+    if (names.given.FindDos(upper) == NameTable::None &&
         SpellingsThere(folder, names, hostName, unsure) == std::vector<std::string>{hostName} &&
         !unsure) {
-      Give(names, hostName, names.byDosName.try_emplace(upper, nullptr).first);
+      names.given.AddIfFree(hostName, upper, names.listings);
       // The last listing no longer holds every entry there is.
       names.whole.reset();
       return upper;
     }
   }
   if (const auto listed = ListFolder(folder); !listed) return listed.Error();
-  const auto given = names.byHostName.find(hostName);
-  if (given == names.byHostName.end()) return DosError::FileNotFound;
-  return given->second.dosName;
+  const uint32_t given = names.given.FindHost(hostName);
+  if (given == NameTable::None) return DosError::FileNotFound;
+  return std::string(names.given.DosName(given));
 }
 
 // The entry a component names among all the entries of a folder.
@@ -283,6 +340,8 @@ std::string JoinHost(const std::string& folder, std::string_view name) {
 }
 
 bool IsShortName(std::string_view name) {
+  // Eight and three with the dot between, at the most: most names of a large folder are longer.
+  if (name.size() > 12) return false;
   const size_t dot = name.find('.');
   const std::string_view base = name.substr(0, dot);
   const std::string_view ext = dot == std::string_view::npos ? "" : name.substr(dot + 1);
@@ -299,15 +358,15 @@ DosResult<FolderListing> ListFolder(const std::string& folder) {
   if (!dir) return FolderErrorFromErrno(errno);
   struct stat status {};
   const bool stamped = fstat(dirfd(dir.get()), &status) == 0;
-  Found found;
+  auto found = std::make_shared<std::vector<HostEntry>>();
   // A folder's size in bytes grows with its entries on the usual file systems.
-  if (stamped) found.reserve(std::min<size_t>(status.st_size / FolderBytesPerEntry, 1 << 20));
+  if (stamped) found->reserve(std::min<size_t>(status.st_size / FolderBytesPerEntry, 1 << 20));
   for (;;) {
     errno = 0;
     const dirent* entry = readdir(dir.get());
     if (entry == nullptr) break;
     const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") found.emplace_back(name, entry->d_type);
+    if (name != "." && name != "..") found->push_back({std::string(name), "", entry->d_type});
   }
   if (errno != 0) return FolderErrorFromErrno(errno);
 
@@ -315,38 +374,35 @@ DosResult<FolderListing> ListFolder(const std::string& folder) {
   const uint64_t listing = ++names.listings;
   names.spelt = 0;
   std::vector<size_t> fresh;
-  std::vector<const FolderNames::Given*> given(found.size(), nullptr);
-  for (size_t i = 0; i < found.size(); ++i) {
-    const auto known =
-        names.byHostName.empty() ? names.byHostName.end() : names.byHostName.find(found[i].first);
-    if (known != names.byHostName.end()) {
-      known->second.seenIn = listing;
-      given[i] = &known->second;
+  size_t known = 0;
+  for (size_t i = 0; i < found->size(); ++i) {
+    HostEntry& entry = (*found)[i];
+    const uint32_t given =
+        names.given.Size() == 0 ? NameTable::None : names.given.FindHost(entry.hostName);
+    if (given != NameTable::None) {
+      names.given.MarkSeen(given, listing);
+      entry.dosName = names.given.DosName(given);
+      ++known;
     } else {
       fresh.push_back(i);
     }
   }
   // An entry that has gone gives its name back.
-  if (names.byHostName.size() + fresh.size() != found.size()) {
-    std::erase_if(names.byHostName, [&](const auto& known) {
-      if (known.second.seenIn == listing) return false;
-      names.byDosName.erase(known.second.dosName);
-      return true;
-    });
-  }
-  if (!fresh.empty()) NameNewEntries(names, found, std::move(fresh), given);
+  if (names.given.Size() != known) names.given.KeepSeenIn(listing);
+  if (!fresh.empty()) NameNewEntries(names, *found, fresh, listing);
 
-  auto entries = std::make_shared<std::vector<HostEntry>>();
-  entries->reserve(found.size());
-  for (size_t i = 0; i < found.size(); ++i) {
-    entries->push_back({std::move(found[i].first), given[i]->dosName, found[i].second});
-  }
-  names.entries = entries;
+  names.entries = std::move(found);
   // A folder changed within the clock tick its listing began in may keep the time it had,
   // so such a listing cannot vouch for the folder later.
   names.whole.reset();
   if (stamped && Before(status.st_mtim, began)) names.whole = StampOf(status);
   return names.entries;
+}
+
+std::optional<FolderListing> WholeListing(const std::string& folder) {
+  const auto names = NameCache.find(folder);
+  if (names == NameCache.end() || !StillWhole(folder, names->second)) return std::nullopt;
+  return names->second.entries;
 }
 
 // Which answer each rule gives is settled with as little host work as it takes:
@@ -367,9 +423,10 @@ DosResult<HostEntry> LookUpEntry(const std::string& folder, std::string_view par
   const std::string upper = AsciiUpperCase(part);
   bool unsure = false;
   if (isShort) {
-    if (const auto given = names.byDosName.find(upper); given != names.byDosName.end()) {
-      if (const auto type = TypeOf(folder, *given->second, unsure)) {
-        return HostEntry{*given->second, upper, *type};
+    if (const uint32_t given = names.given.FindDos(upper); given != NameTable::None) {
+      std::string hostName(names.given.HostName(given));
+      if (const auto type = TypeOf(folder, hostName, unsure)) {
+        return HostEntry{std::move(hostName), upper, *type};
       }
     }
   }

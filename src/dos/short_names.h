@@ -45,6 +45,10 @@ using FolderListing = std::shared_ptr<const std::vector<HostEntry>>;
 // the order the host lists them in. The DOS error when the folder cannot be read.
 DosResult<FolderListing> ListFolder(const std::string& folder);
 
+// The folder's last listing, while the folder is still as that listing found it: what
+// listing it again would find. Nothing otherwise.
+std::optional<FolderListing> WholeListing(const std::string& folder);
+
 // The entry a path component names in a host folder: the one whose 8.3 name it is, else the
 // one whose host name it is, else the first in host-name byte order whose host name it is
 // ignoring case. With withName its 8.3 name too. DosError::FileNotFound when there is none.

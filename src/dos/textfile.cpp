@@ -15,6 +15,7 @@
 
 #include "dos/dosfs.h"
 #include "dos/file_commit.h"
+#include "dos/short_names.h"
 #include "machine/ascii.h"
 
 namespace {
@@ -177,6 +178,28 @@ std::optional<pid_t> TemporaryOwner(std::string_view name) {
   return static_cast<pid_t>(*pid);
 }
 
+// The names in a folder that may be temporaries of other processes: from the folder's last
+// listing while the folder is as it was then (a listing has just been taken, most often, to
+// choose the file's name), else read from the folder.
+std::vector<std::string> TemporariesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  std::string listed = folder;
+  if (listed.size() > 1 && listed.back() == '/') listed.pop_back();
+  if (const auto listing = WholeListing(listed)) {
+    for (const HostEntry& entry : **listing) {
+      if (TemporaryOwner(entry.hostName)) names.push_back(entry.hostName);
+    }
+    return names;
+  }
+  DIR* const listing = opendir(folder.c_str());
+  if (listing == nullptr) return names;
+  for (const dirent* entry = readdir(listing); entry != nullptr; entry = readdir(listing)) {
+    if (TemporaryOwner(entry->d_name)) names.emplace_back(entry->d_name);
+  }
+  closedir(listing);
+  return names;
+}
+
 // A process killed while it wrote leaves its temporary behind. Once a run, before the first
 // write in a folder, the temporaries there of processes that are gone are removed, once
 // they are old enough that no process that has just started can own them: plain files of
@@ -184,20 +207,21 @@ std::optional<pid_t> TemporaryOwner(std::string_view name) {
 void RemoveStaleTemporaries(const std::string& folder) {
   static std::set<std::string> Swept;
   if (!Swept.insert(folder).second) return;
-  DIR* const listing = opendir(folder.c_str());
-  if (listing == nullptr) return;
+  const std::vector<std::string> names = TemporariesIn(folder);
+  if (names.empty()) return;
+  const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return;
   const time_t now = time(nullptr);
-  for (const dirent* entry = readdir(listing); entry != nullptr; entry = readdir(listing)) {
-    const auto owner = TemporaryOwner(entry->d_name);
+  for (const std::string& name : names) {
+    const pid_t owner = *TemporaryOwner(name);
     struct stat status {};
-    if (!owner || *owner == getpid() ||
-        fstatat(dirfd(listing), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+    if (owner == getpid() || fstatat(dir, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
         !S_ISREG(status.st_mode) || now - status.st_mtime < StaleTemporarySeconds) {
       continue;
     }
-    if (kill(*owner, 0) != 0 && errno == ESRCH) unlinkat(dirfd(listing), entry->d_name, 0);
+    if (kill(owner, 0) != 0 && errno == ESRCH) unlinkat(dir, name.c_str(), 0);
   }
-  closedir(listing);
+  close(dir);
 }
 
 // A new file beside a destination under a hidden name, so that no search for ordinary files

@@ -23,6 +23,7 @@ namespace {
 
 // A script is a few thousand lines; this bound stops a device or an endless pipe.
 constexpr size_t ScriptLimitBytes = 64 * 1024 * 1024;
+constexpr int GraphicsCannotStartCode = 1;
 
 int Refuse(const std::string& why) {
   std::fprintf(stderr, "quillmark: %s\n", why.c_str());
@@ -87,7 +88,10 @@ HostStart FindFileToOpen(const std::string& hostPath) {
 int ChooseBackend(const HostOptions& options, WindowMaker makeWindow) {
   if (options.headless) return InstallHeadlessBackend(options);
   if (makeWindow == nullptr) return Refuse("this program has no window: use --headless");
-  InstallBackend(makeWindow(options.window));
+  std::unique_ptr<Backend> window = makeWindow(options.window);
+  // The maker has said why.
+  if (!window) return GraphicsCannotStartCode;
+  InstallBackend(std::move(window));
   return -1;
 }
 

@@ -11,7 +11,8 @@
 // The backends and the program end through it; the runner installs the backend there.
 #include "machine/program_end.h"
 
-// Makes the window's backend: the runner itself knows no window system.
+// Makes the window's backend: the runner itself knows no window system. Null, after one line
+// on standard error, when the graphics cannot start.
 using WindowMaker = std::unique_ptr<Backend> (*)(const WindowOptions& options);
 
 // What the runner leaves the program to do.
@@ -28,8 +29,8 @@ struct HostStart {
 // run, or is to end at once: with 0 after --help (usage, printed as it is given) or
 // --version, with 2 after a bad option or script, a start-up folder that no drive holds, or
 // a FILE that does not exist or that no drive reaches, with one line on standard error
-// naming it, before anything is written. Without makeWindow a run that needs the window is
-// refused.
+// naming it, before anything is written; with 1 when makeWindow makes no window. Without
+// makeWindow a run that needs the window is refused.
 HostStart StartHost(int argc, char** argv, std::string_view usage, WindowMaker makeWindow);
 
 // Sets up the machine for a shell command, which draws nothing and reads no keys: the DOS

@@ -6,6 +6,7 @@
 
 #include "reports/uncounted.h"
 #include "reports/utf8.h"
+#include "reports/vector_support.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -463,9 +464,9 @@ bool HasCharScanWidth(CharScanWidth width) {
   if (width == CharScanWidth::Bytes) return true;
 #ifdef QUILLMARK_X86
   // The vectors count the printable bytes 33 to 126 of ASCII, as the Unicode data has it.
-  if (!Ascii().printableOnly || !__builtin_cpu_supports("popcnt")) return false;
-  if (width == CharScanWidth::Avx2) return __builtin_cpu_supports("avx2");
-  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+  if (!Ascii().printableOnly || !ProcessorVectors().popcnt) return false;
+  if (width == CharScanWidth::Avx2) return ProcessorVectors().avx2;
+  return ProcessorVectors().avx512bw;
 #else
   return false;
 #endif

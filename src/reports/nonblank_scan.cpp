@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "reports/vector_support.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #define QUILLMARK_X86 1
 #endif
@@ -133,8 +135,8 @@ ScanWidth WidestWidth() {
 
 bool HasScanWidth(ScanWidth width) {
 #ifdef QUILLMARK_X86
-  if (width == ScanWidth::Avx2) return __builtin_cpu_supports("avx2");
-  if (width == ScanWidth::Sse2) return __builtin_cpu_supports("sse2");
+  if (width == ScanWidth::Avx2) return ProcessorVectors().avx2;
+  if (width == ScanWidth::Sse2) return ProcessorVectors().sse2;
 #endif
   return width == ScanWidth::Bytes;
 }
