@@ -274,8 +274,8 @@ void ScanRead(int fd, uint64_t offset, uint64_t sizeBytes, PieceScan scan, Piece
         static_cast<size_t>(std::min<uint64_t>(SharedStretchBytes, sizeBytes - offset));
     StretchTallies tallies(length, scan, join, {fd, sizeBytes});
     const auto piece = [&](size_t k, int flags) {
-      const uint64_t at = k * FilePieceBytes;
-      return ReadPiece(fd, offset + at, std::min<uint64_t>(FilePieceBytes, length - at), flags);
+      const size_t at = k * FilePieceBytes;
+      return ReadPiece(fd, offset + at, std::min(FilePieceBytes, length - at), flags);
     };
     // A stretch whose first byte is not in memory wakes no thread, and the disk's read-ahead
     // starts where the reading in order goes on.

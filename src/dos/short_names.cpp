@@ -360,7 +360,10 @@ DosResult<FolderListing> ListFolder(const std::string& folder) {
   const bool stamped = fstat(dirfd(dir.get()), &status) == 0;
   auto found = std::make_shared<std::vector<HostEntry>>();
   // A folder's size in bytes grows with its entries on the usual file systems.
-  if (stamped) found->reserve(std::min<size_t>(status.st_size / FolderBytesPerEntry, 1 << 20));
+  if (stamped) {
+    found->reserve(
+        static_cast<size_t>(std::min<off_t>(status.st_size / FolderBytesPerEntry, off_t{1} << 20)));
+  }
   for (;;) {
     errno = 0;
     const dirent* entry = readdir(dir.get());
