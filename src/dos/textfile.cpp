@@ -311,8 +311,10 @@ void Assign(TextFile& file, std::string_view dosPath) {
   file.state->dosPath = dosPath;
 }
 
-void Reset(TextFile& file) {
-  TextFileState& state = *file.state;
+namespace {
+
+// Reset, and ResetInsideFolder when insideFolder is set.
+void OpenForReading(TextFileState& state, bool insideFolder) {
   const auto host = BeginOpening(state);
   if (!host) return;
   if (!host->exists) return Fail(state, DosError::FileNotFound);
@@ -320,11 +322,23 @@ void Reset(TextFile& file) {
   const int fd = open(host->path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return Fail(state, DosErrorFromErrno(errno));
   struct stat status {};
-  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+  const bool refused = insideFolder ? !OpenFileInsideItsFolder(fd, host->path)
+                                    : fstat(fd, &status) != 0 || !S_ISREG(status.st_mode);
+  if (refused) {
     close(fd);
     return Fail(state, DosError::AccessDenied);
   }
   Open(state, fd, Mode::Reading);
+}
+
+}  // namespace
+
+void Reset(TextFile& file) {
+  OpenForReading(*file.state, false);
+}
+
+void ResetInsideFolder(TextFile& file) {
+  OpenForReading(*file.state, true);
 }
 
 void Rewrite(TextFile& file) {

@@ -46,7 +46,11 @@ struct TextFile {
 };
 
 void Assign(TextFile& file, std::string_view dosPath);
-void Reset(TextFile& file);    // opens for reading
+void Reset(TextFile& file);  // opens for reading
+// Opens for reading as Reset does, only a regular file that lies inside the folder its path
+// names it in (dosfs.h's FileInsideItsFolder, checked on the file opened): a link that leads
+// out of that folder is refused with DosError::AccessDenied.
+void ResetInsideFolder(TextFile& file);
 void Rewrite(TextFile& file);  // creates anew, replacing an old file of that name on Close
 void Close(TextFile& file);
 DosError IOResult(TextFile& file);  // the pending DOS error, then none
