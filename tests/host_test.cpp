@@ -126,6 +126,43 @@ TEST(HostRunner, AScriptThatIsNoFileOrPipeOrTooLargeEndsWith2AndOneLine) {
 
 constexpr const char* QuitScript = "key esc\nwait 200\nkey alt+q\n";
 
+// Whatever has a shot's name in the shots folder, the shot is a new file that takes the name:
+// a link there is replaced itself, and what it leads to is never written. A folder under the
+// name cannot be replaced: that shot fails in one line, the folder is kept, the run goes on.
+TEST(HostRunner, AShotReplacesWhatHasItsNameAndNeverWritesThroughALink) {
+  Scenario scenario;
+  const std::string shots = scenario.ShotsDir() + "/";
+  scenario.WriteFile("victim", "keep me");
+  scenario.WriteFile(".shots/plain.png", "an older shot");
+  std::filesystem::create_symlink("../victim", shots + "link.png");
+  std::filesystem::create_symlink(scenario.Dir() + "/victim", shots + "absolute.png");
+  std::filesystem::create_symlink("../made-by-the-shot", shots + "dangling.png");
+  std::filesystem::create_directory(shots + "folder.png");
+  const RunResult result = scenario.Run(
+      "shot link\nshot absolute\nshot dangling\nshot plain\nshot new\nshot folder\n"
+      "shot after\n" +
+      std::string(QuitScript));
+  EXPECT_EQ(result.exitCode, 0) << result.errorText;
+  EXPECT_EQ(result.errorText, "quillmark: cannot write the shot " + shots + "folder.png\n");
+  EXPECT_TRUE(scenario.ReadFile("victim") == "keep me") << "the link's target was written";
+  EXPECT_FALSE(scenario.Exists("made-by-the-shot"));
+  for (const char* name : {"link", "absolute", "dangling", "plain", "new", "after"}) {
+    const std::string path = shots + name + ".png";
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(path))) << name;
+    EXPECT_EQ(scenario.LoadShot(name).pixels.size(), 640u * 480u) << name << ": a whole shot";
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(shots + "folder.png"));
+  EXPECT_TRUE(std::filesystem::is_empty(shots + "folder.png"));
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(shots)) {
+    left.push_back(entry.path().filename().string());
+  }
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"absolute.png", "after.png", "dangling.png",
+                                            "folder.png", "link.png", "new.png", "plain.png"}))
+      << "nothing else is left in the folder";
+}
+
 TEST(HostRunner, AScriptCanComeFromStandardInput) {
   Scenario scenario;
   const CommandResult result = RunCommand(
