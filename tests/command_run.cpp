@@ -42,10 +42,8 @@ std::string TakeFile(const std::string& path) {
   return text.str();
 }
 
-}  // namespace
-
-CommandResult RunCommand(const std::vector<std::string>& args, const std::string& workDir,
-                         const std::string& input, OutputTo output) {
+CommandResult Run(std::string exe, const std::vector<std::string>& args, const std::string& workDir,
+                  const std::string& input, OutputTo output) {
   // A program that ends without reading all of its input must not end the test with it.
   std::signal(SIGPIPE, SIG_IGN);
   const std::string outputPath = CaptureFile();
@@ -64,7 +62,6 @@ CommandResult RunCommand(const std::vector<std::string>& args, const std::string
       dup2(open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644), 1);
     }
     std::vector<char*> argv;
-    std::string exe = QUILLMARK_EXE;
     argv.push_back(exe.data());
     std::vector<std::string> copies = args;
     for (std::string& arg : copies) argv.push_back(arg.data());
@@ -90,4 +87,16 @@ CommandResult RunCommand(const std::vector<std::string>& args, const std::string
   result.output = TakeFile(outputPath);
   result.errorText = TakeFile(errorPath);
   return result;
+}
+
+}  // namespace
+
+CommandResult RunCommand(const std::vector<std::string>& args, const std::string& workDir,
+                         const std::string& input, OutputTo output) {
+  return Run(QUILLMARK_EXE, args, workDir, input, output);
+}
+
+CommandResult RunProgram(const std::string& exe, const std::vector<std::string>& args,
+                         const std::string& workDir) {
+  return Run(exe, args, workDir, "", OutputTo::Caught);
 }

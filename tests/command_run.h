@@ -19,3 +19,6 @@ enum class OutputTo { Caught, FullDisk, Closed };
 // can name; input is what standard input gives.
 CommandResult RunCommand(const std::vector<std::string>& args, const std::string& workDir,
                          const std::string& input = "", OutputTo output = OutputTo::Caught);
+// The same with another copy of the program, the executable at exe.
+CommandResult RunProgram(const std::string& exe, const std::vector<std::string>& args,
+                         const std::string& workDir);

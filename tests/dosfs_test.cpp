@@ -316,17 +316,21 @@ TEST_F(MixedFolderTest, AnOrdinaryUserMeetsReadOnlyFilesAndUnreadableFolders) {
   chmod(folder.Path("drive/rw.txt").c_str(), 0666);
   folder.Folder("drive/locked/inner");
   chmod(folder.Path("drive/locked").c_str(), 0);
+  // A link is erased itself: that its target may not be changed does not keep it.
+  folder.Link("drive/rolink.txt", "ro.txt");
   const std::string seen = AsOrdinaryUser([] {
     std::string outcome = Joined(Search("R?.TXT", ArchiveAttr, true));
     outcome += " erase ro=" + DosCodeText(EraseFile("ro.txt"));
     outcome += " rw=" + DosCodeText(EraseFile("rw.txt"));
+    outcome += " link=" + DosCodeText(EraseFile("rolink.txt"));
     SearchRec search;
     outcome += " locked=" + DosCodeText(FindFirst("locked\\*.*", 0x3F, search));
     outcome += " into=" + DosCodeText(ChangeDir("locked\\inner"));
     return outcome;
   });
-  EXPECT_EQ(seen, "RO.TXT 21 6,RW.TXT 20 1 erase ro=5 rw=0 locked=5 into=5");
+  EXPECT_EQ(seen, "RO.TXT 21 6,RW.TXT 20 1 erase ro=5 rw=0 link=0 locked=5 into=5");
   EXPECT_TRUE(folder.Exists("drive/ro.txt"));
+  EXPECT_FALSE(folder.Exists("drive/rolink.txt"));
   EXPECT_FALSE(folder.Exists("drive/rw.txt"));
   chmod(folder.Path("drive/locked").c_str(), 0755);
 }
@@ -741,6 +745,7 @@ TEST_F(DosFsTest, EraseFileRemovesOneFileAndRefusesTheRest) {
   folder.Folder("Sub");
   for (const char* name : {"notes.txt", "other.txt", "my long essay.txt"}) folder.File(name, "x");
   folder.Link("link.txt", "other.txt");
+  folder.Link("sublink", "Sub");
   ExpectEach(EraseFile, {
                             {"gone.txt", DosError::FileNotFound},
                             {"Sub", DosError::AccessDenied},
@@ -749,13 +754,55 @@ TEST_F(DosFsTest, EraseFileRemovesOneFileAndRefusesTheRest) {
                             {"NOTES.TXT", DosError::FileNotFound},
                             {"MYLONG~1.TXT", DosError::Ok},
                             {"link.txt", DosError::Ok},
+                            {"sublink", DosError::Ok},
                             {"missing\\x.txt", DosError::PathNotFound},
                         });
   EXPECT_FALSE(folder.Exists("notes.txt"));
   EXPECT_FALSE(folder.Exists("my long essay.txt"));
   EXPECT_FALSE(folder.Exists("link.txt"));
+  EXPECT_FALSE(folder.Exists("sublink"));
   EXPECT_TRUE(folder.Exists("other.txt"));
   EXPECT_TRUE(folder.Exists("Sub"));
+}
+
+// A file is inside its folder when it is a regular file there, or a link to one anywhere
+// below the folder as it resolves; the same answer for the entry looked at by its path and for
+// the file opened through it.
+TEST_F(DosFsTest, AFileInsideItsFolderIsARegularFileBelowItLinksFollowed) {
+  folder.Folder("REPORT/OLD");
+  folder.Folder("REPORT/DIR.REP");
+  folder.File("REPORT/A.REP", "a");
+  folder.File("REPORT/OLD/B.REP", "b");
+  folder.File("outside.rep", "out");
+  folder.Link("REPORT/IN.REP", "A.REP");
+  folder.Link("REPORT/DEEP.REP", "OLD/B.REP");
+  folder.Link("REPORT/ABS.REP", folder.Path("REPORT/A.REP"));
+  folder.Link("REPORT/UP.REP", "../REPORT/A.REP");
+  folder.Link("REPORT/OUT.REP", "../outside.rep");
+  folder.Link("REPORT/ABSOUT.REP", folder.Path("outside.rep"));
+  folder.Link("REPORT/DIRLINK.REP", "OLD");
+  folder.Link("REPORT/BROKEN.REP", "missing");
+  ASSERT_EQ(mkfifo(folder.Path("REPORT/PIPE.REP").c_str(), 0644), 0);
+  folder.Link("LINKED", "REPORT");
+  struct Case {
+    const char* path;
+    bool inside;
+  };
+  const Case cases[] = {
+      {"REPORT\\A.REP", true},       {"REPORT\\IN.REP", true},    {"REPORT\\DEEP.REP", true},
+      {"REPORT\\ABS.REP", true},     {"REPORT\\UP.REP", true},    {"LINKED\\A.REP", true},
+      {"REPORT\\OLD\\B.REP", true},  {"REPORT\\OUT.REP", false},  {"REPORT\\ABSOUT.REP", false},
+      {"LINKED\\OUT.REP", false},    {"REPORT\\DIR.REP", false},  {"REPORT\\DIRLINK.REP", false},
+      {"REPORT\\BROKEN.REP", false}, {"REPORT\\PIPE.REP", false}, {"REPORT\\GONE.REP", false},
+      {"outside.rep", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FileInsideItsFolder(c.path), c.inside) << c.path;
+    TextFile file;
+    Assign(file, c.path);
+    ResetInsideFolder(file);
+    EXPECT_EQ(IOResult(file) == DosError::Ok, c.inside) << c.path << ", opened";
+  }
 }
 
 TEST(SplitPath, DirectoryNameAndExtension) {

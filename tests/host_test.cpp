@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -125,6 +126,43 @@ TEST(HostRunner, AScriptThatIsNoFileOrPipeOrTooLargeEndsWith2AndOneLine) {
 
 constexpr const char* QuitScript = "key esc\nwait 200\nkey alt+q\n";
 
+// Whatever has a shot's name in the shots folder, the shot is a new file that takes the name:
+// a link there is replaced itself, and what it leads to is never written. A folder under the
+// name cannot be replaced: that shot fails in one line, the folder is kept, the run goes on.
+TEST(HostRunner, AShotReplacesWhatHasItsNameAndNeverWritesThroughALink) {
+  Scenario scenario;
+  const std::string shots = scenario.ShotsDir() + "/";
+  scenario.WriteFile("victim", "keep me");
+  scenario.WriteFile(".shots/plain.png", "an older shot");
+  std::filesystem::create_symlink("../victim", shots + "link.png");
+  std::filesystem::create_symlink(scenario.Dir() + "/victim", shots + "absolute.png");
+  std::filesystem::create_symlink("../made-by-the-shot", shots + "dangling.png");
+  std::filesystem::create_directory(shots + "folder.png");
+  const RunResult result = scenario.Run(
+      "shot link\nshot absolute\nshot dangling\nshot plain\nshot new\nshot folder\n"
+      "shot after\n" +
+      std::string(QuitScript));
+  EXPECT_EQ(result.exitCode, 0) << result.errorText;
+  EXPECT_EQ(result.errorText, "quillmark: cannot write the shot " + shots + "folder.png\n");
+  EXPECT_TRUE(scenario.ReadFile("victim") == "keep me") << "the link's target was written";
+  EXPECT_FALSE(scenario.Exists("made-by-the-shot"));
+  for (const char* name : {"link", "absolute", "dangling", "plain", "new", "after"}) {
+    const std::string path = shots + name + ".png";
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(path))) << name;
+    EXPECT_EQ(scenario.LoadShot(name).pixels.size(), 640u * 480u) << name << ": a whole shot";
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(shots + "folder.png"));
+  EXPECT_TRUE(std::filesystem::is_empty(shots + "folder.png"));
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(shots)) {
+    left.push_back(entry.path().filename().string());
+  }
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"absolute.png", "after.png", "dangling.png",
+                                            "folder.png", "link.png", "new.png", "plain.png"}))
+      << "nothing else is left in the folder";
+}
+
 TEST(HostRunner, AScriptCanComeFromStandardInput) {
   Scenario scenario;
   const CommandResult result = RunCommand(
@@ -204,6 +242,142 @@ TEST(HostRunner, OnlyAWindowLoadsTheWindowSystemAndOnlyAShotTheImageLibrary) {
   EXPECT_EQ(std::count(window.errorText.begin(), window.errorText.end(), '\n'), 1)
       << window.errorText;
 }
+
+// A module broken in place: cut short, or something that is no file in its place.
+enum class Breakage { None, CutTo, OneByteShort, Empty, Fifo, Folder };
+
+struct BrokenModule {
+  const char* name;
+  Breakage breakage;
+  uintmax_t size;   // CutTo: the bytes left
+  std::string why;  // how the program's line goes on after the module's path; "": it loads
+};
+
+void PrintTo(const BrokenModule& c, std::ostream* out) {
+  *out << c.name;
+}
+
+// Until done, and after a pause no program of the fix waits that long for, a reader left
+// waiting on a FIFO is let go (it meets an empty file), so that a program that waits on
+// the FIFO fails the test instead of hanging it.
+void ReleaseFifoReaders(const std::string& fifo, const std::atomic<bool>& done) {
+  const auto release = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!done) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (std::chrono::steady_clock::now() < release) continue;
+    const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) close(fd);
+  }
+}
+
+// The module put in place of a whole copy's, broken as the case says.
+void Break(const std::string& whole, const std::string& module, const BrokenModule& c) {
+  std::filesystem::remove_all(module);
+  switch (c.breakage) {
+    case Breakage::None:
+    case Breakage::CutTo:
+    case Breakage::OneByteShort:
+    case Breakage::Empty: {
+      std::filesystem::copy_file(whole, module);
+      const uintmax_t size = std::filesystem::file_size(module);
+      const uintmax_t left = c.breakage == Breakage::None           ? size
+                             : c.breakage == Breakage::CutTo        ? c.size
+                             : c.breakage == Breakage::OneByteShort ? size - 1
+                                                                    : 0;
+      std::filesystem::resize_file(module, left);
+      break;
+    }
+    case Breakage::Fifo:
+      ASSERT_EQ(mkfifo(module.c_str(), 0644), 0);
+      break;
+    case Breakage::Folder:
+      std::filesystem::create_directory(module);
+      break;
+  }
+}
+
+class BrokenModules : public testing::TestWithParam<BrokenModule> {};
+
+// The program and its two modules copied into a folder of their own, one module broken: the
+// window says in one line why the graphics cannot start and ends with 1; a headless run says
+// once why no shot can be written, each shot fails as an unwritable one does, and the run
+// goes on to its end. Neither waits on a FIFO.
+TEST_P(BrokenModules, AreRefusedInOneLineBeforeTheyAreLoaded) {
+  const BrokenModule& c = GetParam();
+  Scenario scenario;
+  const std::filesystem::path built = std::filesystem::path(QUILLMARK_EXE).parent_path();
+  const std::string copy = scenario.Dir() + "/build";
+  std::filesystem::create_directory(copy);
+  std::filesystem::copy_file(QUILLMARK_EXE, copy + "/quillmark");
+  for (const char* file : {"quillmark-window.so", "quillmark-shots.so"}) {
+    std::filesystem::copy_file(built / file, copy + "/" + file);
+  }
+  setenv("SDL_VIDEODRIVER", "nosuch", 1);
+  for (const char* file : {"quillmark-window.so", "quillmark-shots.so"}) {
+    const bool window = std::string(file) == "quillmark-window.so";
+    const std::string module = copy + "/" + file;
+    const std::string whole = scenario.Dir() + "/whole.so";
+    std::filesystem::rename(module, whole);
+    Break(whole, module, c);
+    std::filesystem::remove_all(scenario.ShotsDir());
+    std::filesystem::create_directory(scenario.ShotsDir());
+    scenario.WriteFile("script", "shot a\nshot b\n" + std::string(QuitScript));
+    std::atomic<bool> done = false;
+    std::thread releaser(ReleaseFifoReaders, module, std::cref(done));
+    const CommandResult result =
+        window ? RunProgram(copy + "/quillmark", {}, scenario.Dir())
+               : RunProgram(copy + "/quillmark",
+                            {"--headless", "--script", "script", "--shots", scenario.ShotsDir()},
+                            scenario.Dir());
+    done = true;
+    releaser.join();
+    const std::string said = result.errorText;
+    const auto lines = std::count(said.begin(), said.end(), '\n');
+    if (window) {
+      EXPECT_EQ(result.exitCode, 1) << c.name << ": " << said;
+      EXPECT_EQ(lines, 1) << c.name << ": " << said;
+      const std::string start = "quillmark: the graphics cannot start: ";
+      if (c.why.empty()) {
+        EXPECT_TRUE(said.starts_with(start) && said.find("nosuch") != std::string::npos &&
+                    said.find(module) == std::string::npos)
+            << c.name << ": SDL's own words, the module loaded: " << said;
+      } else {
+        EXPECT_TRUE(said.starts_with(start + module + ": " + c.why)) << c.name << ": " << said;
+      }
+    } else {
+      EXPECT_EQ(result.exitCode, 0) << c.name << ": " << said;
+      EXPECT_EQ(std::filesystem::exists(scenario.ShotsDir() + "/a.png"), c.why.empty()) << c.name;
+      if (c.why.empty()) {
+        EXPECT_EQ(said, "") << c.name;
+      } else {
+        EXPECT_TRUE(said.starts_with("quillmark: no shot can be written: " + module + ": " + c.why))
+            << c.name << ": " << said;
+        EXPECT_EQ(lines, 3) << c.name << ": once, then each shot: " << said;
+        EXPECT_NE(said.find("quillmark: cannot write the shot " + scenario.ShotsDir() + "/b.png\n"),
+                  std::string::npos)
+            << c.name << ": " << said;
+      }
+    }
+    std::filesystem::remove_all(module);
+    std::filesystem::rename(whole, module);
+  }
+  unsetenv("SDL_VIDEODRIVER");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HostRunner, BrokenModules,
+    testing::Values(BrokenModule{"Whole", Breakage::None, 0, ""},
+                    BrokenModule{"CutTo1000", Breakage::CutTo, 1000, "cut short (1000 bytes, "},
+                    BrokenModule{"CutTo20000", Breakage::CutTo, 20000, "cut short (20000 bytes, "},
+                    BrokenModule{"CutTo40000", Breakage::CutTo, 40000, "cut short (40000 bytes, "},
+                    // The section header table ends the file, and the loader never reads it.
+                    BrokenModule{"OneByteShort", Breakage::OneByteShort, 0, "cut short ("},
+                    BrokenModule{"Empty", Breakage::Empty, 0, "cut short (0 bytes, "},
+                    BrokenModule{"Fifo", Breakage::Fifo, 0, "Not a regular file\n"},
+                    BrokenModule{"Folder", Breakage::Folder, 0, "Is a directory\n"}),
+    [](const testing::TestParamInfo<BrokenModule>& tested) {
+      return std::string(tested.param.name);
+    });
 
 TEST(HostRunner, HelpAndVersionEndWithZero) {
   Scenario scenario;

@@ -496,6 +496,46 @@ TEST(ShellReports, ListsNewestFirstTiesByFileNameAndSkipsNoReport) {
       << withJunk.errorText;
 }
 
+// A link that leads out of the folder it is named in is no report there, whatever it leads
+// to: report refuses it, reports names it and leaves it out. A link inside is a report.
+TEST(ShellReports, ALinkOutOfItsFolderIsRefusedAndALinkInsideIsRead) {
+  Scenario scenario;
+  scenario.WriteFile("REPORT/NOTE.REP", GoldenReport());
+  scenario.WriteFile("secret.rep", GoldenReport());
+  const std::string report = scenario.Dir() + "/REPORT/";
+  std::filesystem::create_symlink("../secret.rep", report + "OUT.REP");
+  std::filesystem::create_symlink("/etc/passwd", report + "PASSWD.REP");
+  std::filesystem::create_symlink("NOTE.REP", report + "IN.REP");
+
+  const CommandResult listed = RunCommand({"reports"}, scenario.Dir());
+  EXPECT_EQ(listed.exitCode, 1);
+  EXPECT_EQ(listed.output,
+            "IN.REP    12/12/1998  0905  NOTE.TXT  6  1\n"
+            "NOTE.REP  12/12/1998  0905  NOTE.TXT  6  1\n");
+  EXPECT_EQ(listed.errorText, "quillmark: " + report + "OUT.REP: a link out of its folder\n" +
+                                  "quillmark: " + report +
+                                  "PASSWD.REP: a link out of its folder\n");
+
+  struct Case {
+    const char* file;
+    int exitCode;
+    std::string output;
+    std::string errorText;
+  };
+  const Case cases[] = {
+      {"REPORT/OUT.REP", 1, "", "quillmark: REPORT/OUT.REP: a link out of its folder\n"},
+      {"REPORT/PASSWD.REP", 1, "", "quillmark: REPORT/PASSWD.REP: a link out of its folder\n"},
+      {"REPORT/IN.REP", 0, GoldenPlain, ""},
+      {"secret.rep", 0, GoldenPlain, ""},
+  };
+  for (const Case& c : cases) {
+    const CommandResult shown = RunCommand({"report", c.file}, scenario.Dir());
+    EXPECT_EQ(shown.exitCode, c.exitCode) << c.file;
+    EXPECT_EQ(shown.output, c.output) << c.file;
+    EXPECT_EQ(shown.errorText, c.errorText) << c.file;
+  }
+}
+
 TEST(ShellReports, AFolderWithoutReportsListsNothing) {
   Scenario scenario;
   const CommandResult listed = RunCommand({"reports"}, scenario.Dir());

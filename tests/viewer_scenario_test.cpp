@@ -530,6 +530,75 @@ TEST(ReportViewer, ReportThatCannotBeDeletedStaysInTheRebuiltList) {
   EXPECT_FALSE(scenario.Exists("REPORT/B.REP"));
 }
 
+// Links planted in REPORT: one to /etc/passwd and one to a true report outside the folder are
+// never listed, a link inside it is. B.REP is swapped for a link out of the folder while the
+// viewer is open (by the print command of A.REP's printout): the next pass shows no row of it,
+// Print refuses it with CheckFile's box, and Delete takes the link away, never its target.
+// Delete of IN.REP erases that link although the report it leads to may not be changed.
+TEST(ReportViewer, ALinkOutOfTheReportFolderIsNeitherListedShownNorPrinted) {
+  Scenario scenario;
+  scenario.WriteFile("a.txt", "abc");
+  scenario.WriteFile("b.txt", "abcdef");
+  scenario.WriteFile("s.txt", "secret words");
+  ASSERT_EQ(scenario
+                .Run(std::string(SkipSplash) + CountScript("a.txt") + CountScript("b.txt") +
+                         CountScript("s.txt") + "key alt+q\n",
+                     Options())
+                .exitCode,
+            0);
+  const std::string report = scenario.Dir() + "/REPORT/";
+  std::filesystem::rename(report + "S.REP", scenario.Dir() + "/secret.rep");
+  const std::string secret = scenario.ReadFile("secret.rep");
+  ASSERT_FALSE(secret.empty());
+  std::filesystem::create_symlink("/etc/passwd", report + "PASSWD.REP");
+  std::filesystem::create_symlink("../secret.rep", report + "OUT.REP");
+  std::filesystem::create_symlink("A.REP", report + "IN.REP");
+  const UnwritableFile locked(report + "A.REP");
+
+  const std::string printer = "|cat >>lpt.txt && ln -sfn ../secret.rep REPORT/B.REP";
+  const RunResult result = scenario.Run(
+      std::string(SkipSplash) + OpenViewer +
+          "shot open\nkey alt+p\nwait 600\nkey y\nwait 300\n"
+          "key down\nwait 50\nshot swapped\nkey alt+p\nwait 500\nshot refused\nkey x\nwait 50\n"
+          "key alt+d\nwait 400\nshot deleted\nkey down\nwait 50\nshot link\n"
+          "key alt+d\nwait 400\nshot last\n" +
+          CloseAndQuit,
+      Options({"--printer", printer}));
+  ASSERT_EQ(result.exitCode, 0) << result.errorText;
+
+  const Shot open = scenario.LoadShot("open");
+  EXPECT_TRUE(CountShown(open, 3));
+  ExpectList(open, {"A.REP", "B.REP", "IN.REP"}, "on entry");
+  const auto rowsOfA = CountedRows(scenario, "a.txt", 3, 1);
+  ExpectDetails(open, "A.REP", rowsOfA, "on entry");
+  EXPECT_EQ(scenario.ReadFile("lpt.txt"), PrintedReport(scenario, "a.txt", 3, 1))
+      << "A.REP printed once, and nothing of the link that took B.REP's place";
+
+  const std::optional<std::string> empty = std::string();
+  const Shot swapped = scenario.LoadShot("swapped");
+  ExpectList(swapped, {"B.REP", "IN.REP"}, "B.REP swapped");
+  ExpectDetails(swapped, "B.REP", {empty, empty, empty, empty, empty, empty}, "B.REP swapped");
+  EXPECT_EQ(
+      MissingTextPixels(scenario.LoadShot("refused"), 240, 197, "Error Opening File !", Yellow), 0);
+
+  const Shot deleted = scenario.LoadShot("deleted");
+  EXPECT_TRUE(CountShown(deleted, 2));
+  ExpectList(deleted, {"A.REP", "IN.REP"}, "after deleting the swapped B.REP");
+  EXPECT_FALSE(std::filesystem::is_symlink(report + "B.REP"));
+  EXPECT_FALSE(scenario.Exists("REPORT/B.REP"));
+  EXPECT_EQ(scenario.ReadFile("secret.rep"), secret) << "what the link led to stays";
+
+  ExpectDetails(scenario.LoadShot("link"), "IN.REP", rowsOfA, "a link inside REPORT");
+  const Shot last = scenario.LoadShot("last");
+  EXPECT_TRUE(CountShown(last, 1));
+  ExpectList(last, {"A.REP"}, "after deleting IN.REP");
+  EXPECT_FALSE(std::filesystem::is_symlink(report + "IN.REP")) << "the link itself is erased";
+  EXPECT_TRUE(scenario.Exists("REPORT/A.REP"));
+  for (const char* planted : {"PASSWD.REP", "OUT.REP"}) {
+    EXPECT_TRUE(std::filesystem::is_symlink(report + planted)) << planted << " left alone";
+  }
+}
+
 // Reports that no count wrote, beside one that a count did (GOOD.REP, of good.txt).
 struct BadReport {
   const char* name;  // in the REPORT folder

@@ -19,7 +19,8 @@ const std::string_view ShellReportHelp =
     "usage: quillmark report [--json] FILE.REP...\n"
     "Prints each stored report unscrambled: its eight lines, or with --json its\n"
     "fields (file, date, time, datetime as ISO 8601, name, location, size, figure).\n"
-    "Only regular files are read. Nothing is written or deleted.\n"
+    "Only regular files are read, and no link out of its folder. Nothing is written\n"
+    "or deleted.\n"
     "Exit codes: 0 all were reports, 1 a file that is not a report or cannot be\n"
     "read, or a write error, 2 a bad argument.\n";
 const std::string_view ShellReportsHelp =
@@ -35,9 +36,11 @@ namespace {
 // Far more than the longest report the writer makes; a larger file is no report.
 constexpr size_t ReportLimitBytes = 1024 * 1024;
 
+// A link out of the report's folder is refused, as the screen's viewer refuses it: what it
+// leads to may be anyone's file.
 std::optional<StoredReport> ReadReportAt(const std::string& hostPath) {
   std::string why;
-  const auto bytes = ReadRegularFile(hostPath, ReportLimitBytes, why);
+  const auto bytes = ReadFileInsideItsFolder(hostPath, ReportLimitBytes, why);
   if (!bytes) {
     Say(hostPath + ": " + why);
     return std::nullopt;

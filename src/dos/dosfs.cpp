@@ -617,12 +617,57 @@ DosError EraseFile(std::string_view path) {
   if (!host) return host.Error();
   if (!host->exists) return DosError::FileNotFound;
   struct stat status {};
-  if (stat(host->path.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+  if (lstat(host->path.c_str(), &status) != 0) return DosErrorFromErrno(errno);
+  if (S_ISDIR(status.st_mode)) return DosError::AccessDenied;
+  // DOS refuses to erase a read-only file, whatever its folder allows; a link has no such bit
+  // of its own, and what it leads to is not what is erased.
+  if (!S_ISLNK(status.st_mode) && access(host->path.c_str(), W_OK) != 0) {
     return DosError::AccessDenied;
-  // DOS refuses to erase a read-only file, whatever its folder allows.
-  if (access(host->path.c_str(), W_OK) != 0) return DosError::AccessDenied;
+  }
   if (unlink(host->path.c_str()) != 0) return DosErrorFromErrno(errno);
   return DosError::Ok;
+}
+
+namespace {
+
+// The host folder a host path names its last entry in.
+std::string FolderOfHostPath(const std::string& hostPath) {
+  const size_t slash = hostPath.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : hostPath.substr(0, slash);
+}
+
+// Whether a real host path lies below a folder, as the folder resolves now.
+bool RealPathBelow(std::string_view realPath, const std::string& hostFolder) {
+  const std::unique_ptr<char, decltype(&std::free)> folder(realpath(hostFolder.c_str(), nullptr),
+                                                           std::free);
+  return folder && realPath != folder.get() && Inside(realPath, folder.get());
+}
+
+}  // namespace
+
+bool FileInsideItsFolder(std::string_view dosPath) {
+  const auto host = ResolveDosPath(dosPath);
+  struct stat status {};
+  if (!host || !host->exists || stat(host->path.c_str(), &status) != 0 ||
+      !S_ISREG(status.st_mode)) {
+    return false;
+  }
+  const std::unique_ptr<char, decltype(&std::free)> real(realpath(host->path.c_str(), nullptr),
+                                                         std::free);
+  return real && RealPathBelow(real.get(), FolderOfHostPath(host->path));
+}
+
+bool OpenFileInsideItsFolder(int fd, const std::string& hostPath) {
+  struct stat status {};
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  // The host names an open file's place through its descriptor's entry in /proc.
+  char place[PATH_MAX];
+  const std::string link = "/proc/self/fd/" + std::to_string(fd);
+  const ssize_t length = readlink(link.c_str(), place, sizeof place);
+  if (length <= 0 || static_cast<size_t>(length) >= sizeof place) return false;
+  return RealPathBelow(std::string_view(place, static_cast<size_t>(length)),
+                       FolderOfHostPath(hostPath));
 }
 
 PathParts SplitPath(std::string_view path) {

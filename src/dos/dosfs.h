@@ -78,7 +78,8 @@ std::string GetCurrentDir();
 DosError SelectDrive(char letter);
 DosError ChangeDir(std::string_view path);
 DosError MakeDir(std::string_view path);
-// Fails for a missing file, a directory and a read-only file.
+// Fails for a missing file, a directory and a read-only file. A symbolic link is erased itself,
+// whatever it leads to: its target is neither looked at nor touched.
 DosError EraseFile(std::string_view path);
 
 // Directory up to and including the last "\" (or "/") or ":", name up to the first "."
@@ -139,5 +140,12 @@ struct DosEntry {
   FoundEntry found;
 };
 std::optional<DosEntry> DosEntryOfHost(std::string_view hostPath);
+// Whether the entry a DOS path names is a regular file that lies, links followed, inside the
+// folder the path names it in (at any depth below it), as that folder resolves now: false for a
+// link that leads out of it, and for anything but a regular file.
+bool FileInsideItsFolder(std::string_view dosPath);
+// The same of the file open as fd, opened through the host path hostPath: the check made on
+// the file itself, so that a name swapped for a link after an earlier look cannot pass.
+bool OpenFileInsideItsFolder(int fd, const std::string& hostPath);
 // The DOS error for a failed host call on a file or folder.
 DosError DosErrorFromErrno(int hostErrno);

@@ -1,30 +1,21 @@
 #include "dos/textfile.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <ctime>
 #include <optional>
-#include <set>
 #include <vector>
 
 #include "dos/dosfs.h"
 #include "dos/file_commit.h"
-#include "dos/short_names.h"
-#include "machine/ascii.h"
+#include "dos/hidden_file.h"
 
 namespace {
 
 constexpr size_t BufferBytes = 64 * 1024;
-constexpr std::string_view TemporaryPrefix = ".quillmark-";
-constexpr std::string_view TemporarySuffix = ".tmp";
-// A temporary younger than this may belong to a process that has only just started.
-constexpr time_t StaleTemporarySeconds = 60;
 constexpr int EndOfFile = -1;
 constexpr uint8_t CtrlZ = 26;
 
@@ -152,94 +143,6 @@ std::optional<HostPath> BeginOpening(TextFileState& file) {
   return *std::move(host);
 }
 
-struct Created {
-  int fd = -1;
-  std::string path;
-};
-
-// A whole number as the program writes one: digits, the first of them not 0.
-std::optional<long long> Serial(std::string_view digits) {
-  if (digits.empty() || digits.front() == '0' ||
-      digits.find_first_not_of("0123456789") != std::string_view::npos) {
-    return std::nullopt;
-  }
-  return WholeNumber(digits, 1, 0x7fffffff);
-}
-
-// The process whose temporary the name is, .quillmark-PID-N.tmp; nothing for any other name.
-std::optional<pid_t> TemporaryOwner(std::string_view name) {
-  if (!name.starts_with(TemporaryPrefix) || !name.ends_with(TemporarySuffix)) return std::nullopt;
-  name = name.substr(TemporaryPrefix.size(),
-                     name.size() - TemporaryPrefix.size() - TemporarySuffix.size());
-  const size_t dash = name.find('-');
-  if (dash == std::string_view::npos) return std::nullopt;
-  const auto pid = Serial(name.substr(0, dash));
-  if (!pid || !Serial(name.substr(dash + 1))) return std::nullopt;
-  return static_cast<pid_t>(*pid);
-}
-
-// The names in a folder that may be temporaries of other processes: from the folder's last
-// listing while the folder is as it was then (a listing has just been taken, most often, to
-// choose the file's name), else read from the folder.
-std::vector<std::string> TemporariesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  std::string listed = folder;
-  if (listed.size() > 1 && listed.back() == '/') listed.pop_back();
-  if (const auto listing = WholeListing(listed)) {
-    for (const HostEntry& entry : **listing) {
-      if (TemporaryOwner(entry.hostName)) names.push_back(entry.hostName);
-    }
-    return names;
-  }
-  DIR* const listing = opendir(folder.c_str());
-  if (listing == nullptr) return names;
-  for (const dirent* entry = readdir(listing); entry != nullptr; entry = readdir(listing)) {
-    if (TemporaryOwner(entry->d_name)) names.emplace_back(entry->d_name);
-  }
-  closedir(listing);
-  return names;
-}
-
-// A process killed while it wrote leaves its temporary behind. Once a run, before the first
-// write in a folder, the temporaries there of processes that are gone are removed, once
-// they are old enough that no process that has just started can own them: plain files of
-// that exact name, nothing else.
-void RemoveStaleTemporaries(const std::string& folder) {
-  static std::set<std::string> Swept;
-  if (!Swept.insert(folder).second) return;
-  const std::vector<std::string> names = TemporariesIn(folder);
-  if (names.empty()) return;
-  const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) return;
-  const time_t now = time(nullptr);
-  for (const std::string& name : names) {
-    const pid_t owner = *TemporaryOwner(name);
-    struct stat status {};
-    if (owner == getpid() || fstatat(dir, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !S_ISREG(status.st_mode) || now - status.st_mtime < StaleTemporarySeconds) {
-      continue;
-    }
-    if (kill(owner, 0) != 0 && errno == ESRCH) unlinkat(dir, name.c_str(), 0);
-  }
-  close(dir);
-}
-
-// A new file beside a destination under a hidden name, so that no search for ordinary files
-// finds it while it is written.
-Created CreateHidden(const std::string& destination, mode_t mode) {
-  static unsigned serial = 0;
-  const std::string folder = destination.substr(0, destination.rfind('/') + 1);
-  RemoveStaleTemporaries(folder);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string path = folder + std::string(TemporaryPrefix) + std::to_string(getpid()) + "-" +
-                       std::to_string(++serial) + std::string(TemporarySuffix);
-    // Open for reading too, so that the file can be read back once it is in place.
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (fd >= 0 || errno != EEXIST) return {fd, std::move(path)};
-  }
-  return {};
-}
-
 bool Readable(TextFileState& file) {
   if (file.error != DosError::Ok) return false;
   if (file.mode == Mode::Reading) return true;
@@ -311,8 +214,10 @@ void Assign(TextFile& file, std::string_view dosPath) {
   file.state->dosPath = dosPath;
 }
 
-void Reset(TextFile& file) {
-  TextFileState& state = *file.state;
+namespace {
+
+// Reset, and ResetInsideFolder when insideFolder is set.
+void OpenForReading(TextFileState& state, bool insideFolder) {
   const auto host = BeginOpening(state);
   if (!host) return;
   if (!host->exists) return Fail(state, DosError::FileNotFound);
@@ -320,11 +225,23 @@ void Reset(TextFile& file) {
   const int fd = open(host->path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return Fail(state, DosErrorFromErrno(errno));
   struct stat status {};
-  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+  const bool refused = insideFolder ? !OpenFileInsideItsFolder(fd, host->path)
+                                    : fstat(fd, &status) != 0 || !S_ISREG(status.st_mode);
+  if (refused) {
     close(fd);
     return Fail(state, DosError::AccessDenied);
   }
   Open(state, fd, Mode::Reading);
+}
+
+}  // namespace
+
+void Reset(TextFile& file) {
+  OpenForReading(*file.state, false);
+}
+
+void ResetInsideFolder(TextFile& file) {
+  OpenForReading(*file.state, true);
 }
 
 void Rewrite(TextFile& file) {
@@ -349,7 +266,7 @@ void Rewrite(TextFile& file) {
   }
   // Where no temporary can be made nothing is written: in place, a failing write would leave
   // the old file cut short.
-  const auto [fd, temporary] = CreateHidden(host->path, mode);
+  const auto [fd, temporary] = CreateHiddenBeside(host->path, mode);
   if (fd < 0) return Fail(state, DosErrorFromErrno(errno));
   // A plain file replaced keeps its permissions and its owner where the host lets it (else
   // it is ours, without the set-user and set-group bits).

@@ -9,8 +9,8 @@
 // a device, which could block or never end). Bytes pass through a buffer, not a host call each.
 //
 // Rewrite never writes through a symbolic link and never leaves a file half written: the
-// bytes go to a new file under a hidden name in the same folder (.quillmark-PID-N.tmp, which
-// no search for ordinary files finds), which takes the place of the entry on Close (or when
+// bytes go to a new file under a hidden name in the same folder (dos/hidden_file.h), which
+// no search for ordinary files finds, and which takes the place of the entry on Close (or when
 // the TextFile is dropped) only when every write and the close succeeded. The entry replaced
 // may be a plain file (its permissions and, where the host lets it, its owner are kept) or a
 // link to one (the link is replaced, its target left as it was); until then the old file
@@ -46,7 +46,11 @@ struct TextFile {
 };
 
 void Assign(TextFile& file, std::string_view dosPath);
-void Reset(TextFile& file);    // opens for reading
+void Reset(TextFile& file);  // opens for reading
+// Opens for reading as Reset does, only a regular file that lies inside the folder its path
+// names it in (dosfs.h's FileInsideItsFolder, checked on the file opened): a link that leads
+// out of that folder is refused with DosError::AccessDenied.
+void ResetInsideFolder(TextFile& file);
 void Rewrite(TextFile& file);  // creates anew, replacing an old file of that name on Close
 void Close(TextFile& file);
 DosError IOResult(TextFile& file);  // the pending DOS error, then none

@@ -2,6 +2,7 @@
 
 #include <cinttypes>
 
+#include "host/file_in_place.h"
 #include "host/png_shot.h"
 #include "host/stop_signals.h"
 #include "machine/keyboard.h"
@@ -49,7 +50,8 @@ bool HeadlessBackend::ApplyNext() {
       break;
     case ScriptCommand::Kind::Shot:
       if (KeystrokesWaiting() > 0) return false;
-      if (!WriteShot(shotsDir_ + "/" + command.name + ".png")) {
+      if (const ShotWriter writer = ShotWriterAtHand();
+          writer == nullptr || !WriteInPlace(shotsDir_ + "/" + command.name + ".png", writer)) {
         std::fprintf(stderr, "quillmark: cannot write the shot %s/%s.png\n", shotsDir_.c_str(),
                      command.name.c_str());
       }

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "dos/dosfs.h"
 #include "dos/host_fd.h"
 
 namespace {
@@ -24,6 +25,7 @@ std::string TooLarge(size_t limitBytes) {
 }
 
 constexpr const char* NotRegular = "Not a regular file";
+constexpr const char* OutOfItsFolder = "a link out of its folder";
 
 // 0 when fd was read to its end into bytes, EFBIG past limitBytes, or the failed read's error.
 int ReadAll(int fd, size_t limitBytes, std::string& bytes) {
@@ -110,10 +112,14 @@ std::optional<std::string> RegularFileRefusal(const std::string& path) {
   return std::nullopt;
 }
 
-std::optional<std::string> ReadRegularFile(const std::string& path, size_t limitBytes,
-                                           std::string& why) {
+std::optional<std::string> ReadFileInsideItsFolder(const std::string& path, size_t limitBytes,
+                                                   std::string& why) {
   const HostFd file(OpenRegular(path, why));
   if (file.Fd() < 0) return std::nullopt;
+  if (!OpenFileInsideItsFolder(file.Fd(), path)) {
+    why = OutOfItsFolder;
+    return std::nullopt;
+  }
   std::string bytes;
   const int error = ReadAll(file.Fd(), limitBytes, bytes);
   if (error == 0) return bytes;

@@ -18,9 +18,11 @@ std::optional<std::string> ReadHostInput(const std::string& path, size_t limitBy
 //
 // Nothing when path is a regular file that can be opened for reading; why not otherwise.
 std::optional<std::string> RegularFileRefusal(const std::string& path);
-// The bytes of the regular file at path; nothing, and why, when it is none or holds more than
-// limitBytes ("File too large").
-std::optional<std::string> ReadRegularFile(const std::string& path, size_t limitBytes,
-                                           std::string& why);
+// The bytes of the regular file at path, when it lies inside the folder path names it in
+// (dosfs.h's OpenFileInsideItsFolder, checked on the file opened); nothing, and why, when it is
+// none, is a link that leads out of that folder ("a link out of its folder"), or holds more
+// than limitBytes ("File too large").
+std::optional<std::string> ReadFileInsideItsFolder(const std::string& path, size_t limitBytes,
+                                                   std::string& why);
 // Nothing when path is a folder that can be listed; why not otherwise.
 std::optional<std::string> FolderRefusal(const std::string& path);

@@ -2,14 +2,10 @@
 
 #include <png.h>
 
-#include <cstdio>
-
 #include "machine/graphics.h"
 #include "machine/palette.h"
 
-bool WriteShot(const std::string& hostPath) {
-  FILE* out = std::fopen(hostPath.c_str(), "wb");
-  if (out == nullptr) return false;
+bool WritePng(std::FILE* out) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   volatile bool written = false;
@@ -31,5 +27,5 @@ bool WriteShot(const std::string& hostPath) {
     written = true;
   }
   png_destroy_write_struct(&png, info ? &info : nullptr);
-  return std::fclose(out) == 0 && written;
+  return std::fflush(out) == 0 && written;
 }

@@ -2,6 +2,6 @@
 // which the headless backend reports as it reports any other.
 #include "host/png_shot.h"
 
-bool WriteShot(const std::string&) {
-  return false;
+ShotWriter ShotWriterAtHand() {
+  return nullptr;
 }

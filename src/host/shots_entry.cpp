@@ -1,4 +1,4 @@
 // The shots module's one entry, which the program looks up by name once it has loaded it.
 #include "host/png_shot.h"
 
-const ShotWriter QuillmarkShotWriter = WriteShot;
+const ShotWriter QuillmarkShotWriter = WritePng;

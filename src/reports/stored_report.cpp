@@ -79,7 +79,7 @@ std::array<std::string, ReportLineCount> ReadReportLines(std::string_view dosPat
   std::array<std::string, ReportLineCount> lines;
   TextFile report;
   Assign(report, dosPath);
-  Reset(report);
+  ResetInsideFolder(report);
   ReadLn(report);
   ReadLn(report);
   for (std::string& line : lines) {

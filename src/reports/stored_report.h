@@ -13,8 +13,9 @@
 #include "reports/report_file.h"
 
 // The viewer's reading of the report at dosPath: lines 3 to 8 unscrambled, each as far as
-// its first maxChars characters. A report that cannot be opened, or is short, leaves the
-// missing lines empty; nothing else is checked.
+// its first maxChars characters. A report that cannot be opened, a link that leads out of its
+// folder among them (textfile.h's ResetInsideFolder), or is short, leaves the missing lines
+// empty; nothing else is checked.
 std::array<std::string, ReportLineCount> ReadReportLines(std::string_view dosPath, int maxChars);
 // Line 1 to 8 of a stored report as a printout shows it: the heading lines keep their plain
 // blanks and unscramble the heading word behind them, the others unscramble whole; a byte

@@ -80,11 +80,12 @@ void BuildList() {
   // would search the current directory.
   DosError status = ReportDir.Empty() ? DosError::NoMoreFiles
                                       : FindFirst(ReportDir.Str() + "*.REP", ArchiveAttr, search);
-  // A folder with more reports than the table lists only the first ones.
-  while (status == DosError::Ok && ReportCount < ReportTableSize) {
+  // A folder with more reports than the table lists only the first ones. A link that leads
+  // out of the folder is no report of it: what it leads to may be anyone's file.
+  for (; status == DosError::Ok && ReportCount < ReportTableSize; status = FindNext(search)) {
+    if (!FileInsideItsFolder(ReportDir.Str() + search.found.name)) continue;
     ReportNames[static_cast<size_t>(ReportCount)] = search.found.name;
     ++ReportCount;
-    status = FindNext(search);
   }
   FillBox(180, 273, 300, 10, 5, 0);
   const std::string countText = std::to_string(ReportCount);
@@ -159,14 +160,17 @@ void Refresh(const Details& details) {
   PressButton(RefreshButton, ButtonPressMs);
 }
 
-// A report that has gone since the pane showed it is not printed: CheckFile has said so.
+// A report that has gone since the pane showed it is not printed: CheckFile has said so. Nor
+// is one that cannot be opened inside its folder (a link out of it put in its place since the
+// list was built), with CheckFile's box all the same.
 void Print() {
   PressButton(PrintButton, ButtonPressMs);
   SelectedFile = SelectedPath();
   if (!CheckFile(SelectedFile)) return;
   TextFile report;
   Assign(report, SelectedFile);
-  Reset(report);
+  ResetInsideFolder(report);
+  if (IOResult(report) != DosError::Ok) return RefuseFile();
   if (PrinterReady(1)) {
     PrinterWriteLn("");
     PrinterWriteLn("");
@@ -182,7 +186,8 @@ void Print() {
 }
 
 // A report that cannot be erased (a read-only one) is still found when the next pass builds
-// the list again; one that has gone since the pane showed it is left to CheckFile's box.
+// the list again; one that has gone since the pane showed it is left to CheckFile's box. A
+// link is erased itself, never what it leads to.
 void Delete() {
   PressButton(DeleteButton, ButtonPressMs);
   SelectedFile = SelectedPath();

@@ -1,0 +1,6 @@
+// What links the image library itself writes its shots with it.
+#include "host/png_shot.h"
+
+ShotWriter ShotWriterAtHand() {
+  return WritePng;
+}
