@@ -10,7 +10,9 @@
 // report that has gone by the time of a Print is not printed; CheckFile's box has said so.
 // Refresh counts the file that the whole stored name and location lines name, though the pane
 // shows them cut; a path too long for SelectedFile is refused with CheckFile's box, never
-// counted cut short.
+// counted cut short. A detail row wider than its pane (a location of 23 characters or more)
+// is drawn whole, over the frames beside the pane, while its report is shown; clearing the
+// pane puts those frames back as the dialog drew them.
 #pragma once
 
 void ReportViewer();
