@@ -516,6 +516,28 @@ TEST_F(WindowTest, FastTypingLosesNoKey) {
   }
 }
 
+// With NumLock off, as the X server starts, the keypad's arrows move the grid's highlight as
+// the grey arrows do.
+TEST_F(WindowTest, TheKeypadsArrowsWithNumLockOffAreArrows) {
+  for (int n = 1; n <= 20; ++n) scenario_.WriteFile("f" + std::to_string(n) + ".txt", "x");
+  const std::vector<Shot> shots = HeadlessShots(
+      std::string(SkipSplash) +
+          "shot main\nkey f3\nwait 1000\nkey space\nwait 300\n"
+          "key right\nkey right\nkey down\nkey down\nkey left\nkey up\nwait 300\nshot grid\n"
+          "key esc\nwait 500\n",
+      {"main", "grid"});
+  auto session = StartAtMainScreen(shots[0], {"--scale", "1"});
+  ASSERT_TRUE(session);
+  session->Keys({"F3"});
+  std::this_thread::sleep_for(1s);
+  session->Keys({"space", "KP_Right", "KP_Right", "KP_Down", "KP_Down", "KP_Left", "KP_Up"}, 100);
+  EXPECT_TRUE(session->WaitUntilShows(shots[1])) << "the highlight a column right, a row down";
+  session->Keys({"Escape"});
+  EXPECT_TRUE(session->WaitUntilShows(shots[0]));
+  session->Keys({"alt+q"});
+  EXPECT_EQ(session->WaitForEnd(), 0);
+}
+
 // An installed icon file as the window's icon property holds one: its width, its height,
 // then each pixel as 0xAARRGGBB.
 std::vector<uint32_t> IconProperty(int size) {
