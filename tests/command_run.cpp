@@ -46,20 +46,18 @@ std::string TakeFile(const std::string& path) {
 class ProgramCopy {
  public:
   ProgramCopy() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "quillmark-program-XXXXXX").string();
+    namespace fs = std::filesystem;
+    constexpr fs::perms OpenToAll = fs::perms::owner_all | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read |
+                                    fs::perms::others_exec;
+    std::string pattern = (fs::temp_directory_path() / "quillmark-program-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) return;
     dir_ = pattern;
-    namespace fs = std::filesystem;
-    fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                              fs::perms::others_read | fs::perms::others_exec);
     path_ = dir_ + "/quillmark";
     std::error_code failed;
+    fs::permissions(dir_, OpenToAll, failed);
     fs::copy_file(QUILLMARK_EXE, path_, failed);
-    fs::permissions(path_,
-                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                        fs::perms::others_read | fs::perms::others_exec,
-                    failed);
+    fs::permissions(path_, OpenToAll, failed);
   }
   ~ProgramCopy() {
     std::error_code ignored;
