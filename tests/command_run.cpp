@@ -42,8 +42,51 @@ std::string TakeFile(const std::string& path) {
   return text.str();
 }
 
-CommandResult Run(std::string exe, const std::vector<std::string>& args, const std::string& workDir,
-                  const std::string& input, OutputTo output) {
+// The folder of ProgramForEveryone's copy, removed with it.
+class ProgramCopy {
+ public:
+  ProgramCopy() {
+    namespace fs = std::filesystem;
+    constexpr fs::perms OpenToAll = fs::perms::owner_all | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read |
+                                    fs::perms::others_exec;
+    std::string pattern = (fs::temp_directory_path() / "quillmark-program-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) return;
+    dir_ = pattern;
+    path_ = dir_ + "/quillmark";
+    std::error_code failed;
+    fs::permissions(dir_, OpenToAll, failed);
+    fs::copy_file(QUILLMARK_EXE, path_, failed);
+    fs::permissions(path_, OpenToAll, failed);
+  }
+  ~ProgramCopy() {
+    std::error_code ignored;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
+  }
+  ProgramCopy(const ProgramCopy&) = delete;
+  ProgramCopy& operator=(const ProgramCopy&) = delete;
+
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string dir_;
+  std::string path_;
+};
+
+}  // namespace
+
+const std::string& ProgramForEveryone() {
+  static const ProgramCopy copy;
+  return copy.Path();
+}
+
+CommandResult RunCommand(const std::vector<std::string>& args, const std::string& workDir,
+                         const std::string& input, OutputTo output) {
+  return RunProgram(QUILLMARK_EXE, args, workDir, input, output);
+}
+
+CommandResult RunProgram(const std::string& exe, const std::vector<std::string>& args,
+                         const std::string& workDir, const std::string& input, OutputTo output) {
   // A program that ends without reading all of its input must not end the test with it.
   std::signal(SIGPIPE, SIG_IGN);
   const std::string outputPath = CaptureFile();
@@ -62,11 +105,12 @@ CommandResult Run(std::string exe, const std::vector<std::string>& args, const s
       dup2(open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644), 1);
     }
     std::vector<char*> argv;
-    argv.push_back(exe.data());
+    std::string name = exe;
+    argv.push_back(name.data());
     std::vector<std::string> copies = args;
     for (std::string& arg : copies) argv.push_back(arg.data());
     argv.push_back(nullptr);
-    execv(exe.c_str(), argv.data());
+    execv(name.c_str(), argv.data());
     _exit(127);
   }
   close(pipeEnds[0]);
@@ -87,16 +131,4 @@ CommandResult Run(std::string exe, const std::vector<std::string>& args, const s
   result.output = TakeFile(outputPath);
   result.errorText = TakeFile(errorPath);
   return result;
-}
-
-}  // namespace
-
-CommandResult RunCommand(const std::vector<std::string>& args, const std::string& workDir,
-                         const std::string& input, OutputTo output) {
-  return Run(QUILLMARK_EXE, args, workDir, input, output);
-}
-
-CommandResult RunProgram(const std::string& exe, const std::vector<std::string>& args,
-                         const std::string& workDir) {
-  return Run(exe, args, workDir, "", OutputTo::Caught);
 }

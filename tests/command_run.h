@@ -19,6 +19,13 @@ enum class OutputTo { Caught, FullDisk, Closed };
 // can name; input is what standard input gives.
 CommandResult RunCommand(const std::vector<std::string>& args, const std::string& workDir,
                          const std::string& input = "", OutputTo output = OutputTo::Caught);
-// The same with another copy of the program, the executable at exe.
+// The same with the program at exe.
 CommandResult RunProgram(const std::string& exe, const std::vector<std::string>& args,
-                         const std::string& workDir);
+                         const std::string& workDir, const std::string& input = "",
+                         OutputTo output = OutputTo::Caught);
+
+// A copy of the program that an ordinary user can run, for a test that runs it as one (see
+// AsOrdinaryUser): the build folder may lie below a folder that only its owner may enter, as
+// root's home is. Made on the first call, which must come before the user changes, in a
+// folder open to everyone that goes when the test program ends.
+const std::string& ProgramForEveryone();

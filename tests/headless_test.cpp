@@ -174,6 +174,42 @@ TEST_F(Headless, AKeyReadAfterTheScriptEndsWith124) {
       testing::ExitedWithCode(124), "60 s");
 }
 
+// A held-back command waits on the program, so its 60 s count from the last keystroke the
+// program took: a type line longer than 60 s of reading goes on while keys are read, and
+// ends the run only once they stop.
+TEST_F(Headless, ALongTypeLineRunsOnWhileTheProgramReadsIt) {
+  const std::string typed(50000, 'a');
+  Start("type " + typed + "\nkey b\n");
+  size_t read = 0;
+  // 3 ms a key: 150 s of program time for the line.
+  while (read < typed.size()) {
+    Delay(2);
+    ASSERT_TRUE(KeyPressed()) << "after " << read << " keys";
+    ASSERT_EQ(ReadKey(), 'a');
+    ++read;
+  }
+  EXPECT_GE(ProgramTimeMs(), 150000u);
+  ASSERT_TRUE(KeyPressed());
+  EXPECT_EQ(ReadKey(), 'b');
+}
+
+TEST_F(Headless, ALongTypeLineEndsWith124SixtySecondsAfterTheLastKeyRead) {
+  EXPECT_EXIT(
+      {
+        Start("type " + std::string(50000, 'a') + "\n");
+        for (int n = 0; n < 1000; ++n) {
+          Delay(2);
+          KeyPressed();
+          ReadKey();
+        }
+        const uint64_t lastReadMs = ProgramTimeMs();
+        while (ProgramTimeMs() < lastReadMs + 59990) KeyPressed();
+        std::fputs("still running\n", stderr);
+        while (true) KeyPressed();
+      },
+      testing::ExitedWithCode(124), "still running\nquillmark: script line 1 waited 60 s");
+}
+
 void SayFirst() {
   std::fputs("first hook\n", stderr);
 }

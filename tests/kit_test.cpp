@@ -346,6 +346,27 @@ TEST_F(KitTest, SaveAndRestorePutsTheRectangleBackAndGivesTheHeapBack) {
   EXPECT_EQ(Screen(), before);
 }
 
+// A region drawn again stays saved: it can be drawn once more, and put back at last.
+TEST_F(KitTest, RedrawRegionPutsThePictureBackAndKeepsTheBlock) {
+  FillBox(30, 40, 20, 10, 6, 1);
+  const std::vector<uint8_t> before = Screen();
+  const size_t heapBefore = HeapInUse();
+  const RegionCorners corners{30, 40, 50, 50};
+  const SavedRegion region = SaveRegion(corners);
+  const size_t heapSaved = HeapInUse();
+  for (const uint8_t colour : {uint8_t{9}, uint8_t{12}}) {
+    FillBox(25, 35, 40, 30, colour, 0);
+    RedrawRegion(corners, region);
+    EXPECT_EQ(HeapInUse(), heapSaved);
+    EXPECT_TRUE(All(colour, 25, 35, 65, 39)) << "nothing drawn outside the corners";
+    EXPECT_TRUE(All(6, 30, 40, 50, 42)) << "the picture back over colour " << int{colour};
+  }
+  FillBox(25, 35, 40, 30, 0, 0);
+  RestoreRegion(corners, region);
+  EXPECT_EQ(HeapInUse(), heapBefore);
+  EXPECT_EQ(Screen(), before);
+}
+
 TEST_F(KitTest, RestoringAnOuterRegionGivesBackTheInnerOnesToo) {
   const size_t heapBefore = HeapInUse();
   const SavedRegion outer = SaveRegion(0, 0, 99, 99);

@@ -42,6 +42,16 @@ TEST(StartUp, ScriptThatLeavesTheProgramRunningEndsWith124) {
   EXPECT_NE(result.errorText.find("60 s"), std::string::npos) << result.errorText;
 }
 
+// The command loop takes a typed key in more than a millisecond of program time, so 50,000
+// of them take longer than the 60 s a script waits on a program that has stopped reading.
+TEST(StartUp, ALongTypeLineIsReadToItsEnd) {
+  Scenario scenario;
+  const RunResult result =
+      scenario.Run(std::string(SkipSplash) + "type " + std::string(50000, 'x') + "\nkey alt+q\n");
+  EXPECT_EQ(result.exitCode, 0) << result.errorText;
+  EXPECT_EQ(result.errorText, "");
+}
+
 TEST(StartUp, HeapTooSmallForTheDesktopEndsWith203) {
   Scenario scenario;
   const RunResult result = scenario.Run("key alt+q\n", {"--heap", "4"});

@@ -66,7 +66,8 @@ class TempFolder {
 
 // Runs check as an ordinary user and returns what it returned, "" when it could not run.
 // Root may write a read-only file and read any folder, so a test of what an ordinary user
-// meets runs as nobody in a child process when the tests run as root.
+// meets runs as nobody in a child process when the tests run as root. A check that runs the
+// program runs ProgramForEveryone (command_run.h), which nobody can reach.
 inline std::string AsOrdinaryUser(const std::function<std::string()>& check) {
   if (geteuid() != 0) return check();
   int pipeFds[2];

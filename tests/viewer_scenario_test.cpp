@@ -462,6 +462,51 @@ TEST(ReportViewer, DeleteRemovesTheSelectedReportAndRebuildsTheList) {
   EXPECT_EQ(scenario.LoadShot("closed").pixels, scenario.LoadShot("main").pixels);
 }
 
+// The pixels of the box (x1, y1)-(x2, y2), both corners included, that two shots differ in.
+int DifferentPixelsIn(const Shot& a, const Shot& b, int x1, int y1, int x2, int y2) {
+  int different = 0;
+  for (int y = y1; y <= y2; ++y) {
+    for (int x = x1; x <= x2; ++x) different += a.At(x, y) != b.At(x, y) ? 1 : 0;
+  }
+  return different;
+}
+
+// A Location row of 30 characters reaches x 524, past the details pane's edge at 505, over
+// the frames and the magenta between them. It is drawn whole while its report is shown, and
+// clearing the pane, for another report or after a Delete, puts back what the dialog drew
+// there: the strip beside the pane as a viewer that never showed a long row has it.
+TEST(ReportViewer, ALongLocationRowLeavesNothingBesideThePaneOnceCleared) {
+  Scenario scenario;
+  const std::vector<std::string> options = Options({"--drive", "D=" + scenario.Dir() + "/d"});
+  scenario.WriteFile("d/archives/2026/essays/a.txt", "abcd");
+  scenario.WriteFile("d/b.txt", "ab");
+  const std::string longRow = "Loc  : D:\\ARCHIVES\\2026\\ESSAYS";
+  const RunResult result = scenario.Run(
+      std::string(SkipSplash) + CountScript("D:\\B.TXT") + OpenViewer +
+          "shot reference\nkey esc\nwait 100\n" + CountScript("D:\\ARCHIVES\\2026\\ESSAYS\\A.TXT") +
+          OpenViewer + "shot long\nkey down\nwait 50\nshot short\nkey up\nwait 50\n" +
+          "key alt+d\nwait 400\nshot deleted\n" + CloseAndQuit,
+      options);
+  ASSERT_EQ(result.exitCode, 0) << result.errorText;
+  ASSERT_EQ(longRow.size(), 30u);
+  const Shot reference = scenario.LoadShot("reference");
+  ASSERT_FALSE(reference.Empty());
+  constexpr int Magenta = 5;
+  EXPECT_GT(reference.Count(506, 160, 524, 266, Magenta), 0) << "the panel beside the pane";
+
+  const Shot shown = scenario.LoadShot("long");
+  ExpectDetails(shown, "A.REP", {std::nullopt, std::nullopt, "Name : A.TXT"}, "the long row");
+  EXPECT_EQ(MissingTextPixels(shown, 285, DetailRowY(3), longRow, Black), 0)
+      << "the row in full, its last letters over the frames";
+  for (const char* name : {"short", "deleted"}) {
+    const Shot cleared = scenario.LoadShot(name);
+    ExpectDetails(cleared, "B.REP", {std::nullopt, std::nullopt, "Name : B.TXT", "Loc  : D:"},
+                  name);
+    EXPECT_EQ(DifferentPixelsIn(cleared, reference, 506, 160, 524, 266), 0)
+        << name << ": the frames beside the pane as the dialog drew them";
+  }
+}
+
 // A report that the user may not change, by the host's rules: without write permission, or
 // for root, which writes anything, with the immutable flag. Taken off again on destruction.
 class UnwritableFile {

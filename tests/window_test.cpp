@@ -97,7 +97,7 @@ void Stop(pid_t pid) {
 
 class XServer {
  public:
-  XServer() {
+  explicit XServer(int screenW = ScreenW, int screenH = ScreenH) {
     int ends[2];
     if (pipe(ends) != 0) return;
     pid_ = fork();
@@ -108,7 +108,7 @@ class XServer {
       dup2(null, STDOUT_FILENO);
       dup2(null, STDERR_FILENO);
       const std::string fd = std::to_string(ends[1]);
-      const std::string screen = std::to_string(ScreenW) + "x" + std::to_string(ScreenH) + "x24";
+      const std::string screen = std::to_string(screenW) + "x" + std::to_string(screenH) + "x24";
       // -displayfd: the server takes the first free display and names it on the pipe.
       execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0",
              screen.c_str(), static_cast<char*>(nullptr));
@@ -440,6 +440,40 @@ TEST_F(WindowTest, FullscreenAndAltEnterShowTheWholePictureAtAWholeNumberScale) 
   EXPECT_EQ(session->WaitForEnd(), 0);
 }
 
+// A scale whose window the display cannot hold whole is lowered to the largest that fits,
+// with one line saying so; one that fits is kept without a word. On a server without a window
+// manager the usable bounds are the whole screen.
+TEST_F(WindowTest, AScaleLargerThanTheDisplayIsLoweredToTheLargestThatFits) {
+  struct ScaleCase {
+    int screenW;
+    int screenH;
+    int asked;
+    int scale;
+    std::string said;
+  };
+  const std::vector<ScaleCase> cases{
+      {1024, 768, 3, 1,
+       "quillmark: --scale 3 is larger than the display's 1024x768: the window opens at scale 1\n"},
+      {1920, 1200, 3, 2,
+       "quillmark: --scale 3 is larger than the display's 1920x1200: the window opens at scale "
+       "2\n"},
+      {1920, 1200, 2, 2, ""},
+  };
+  for (const ScaleCase& c : cases) {
+    SCOPED_TRACE("--scale " + std::to_string(c.asked) + " on " + std::to_string(c.screenW) + "x" +
+                 std::to_string(c.screenH));
+    XServer small(c.screenW, c.screenH);
+    ASSERT_TRUE(small.Started());
+    WindowSession session(small, scenario_, {"--scale", std::to_string(c.asked)});
+    ASSERT_TRUE(session.HasWindow());
+    const std::optional<Capture> window = session.Grab();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->w, 640 * c.scale);
+    EXPECT_EQ(window->h, 480 * c.scale);
+    EXPECT_EQ(session.ErrorText(), c.said);
+  }
+}
+
 // From the main screen: a path that does not exist, whose panel beeps for 300 ms, then Alt+Q.
 void BeepAndQuit(WindowSession& session, const Shot& main) {
   session.Keys({"F2", "z", "z", "Return"});
@@ -514,6 +548,28 @@ TEST_F(WindowTest, FastTypingLosesNoKey) {
     if (!c.more.empty()) session->Type(c.more, 5);
     EXPECT_TRUE(session->WaitUntilShows(shots[1])) << "the field holding what was typed";
   }
+}
+
+// With NumLock off, as the X server starts, the keypad's arrows move the grid's highlight as
+// the grey arrows do.
+TEST_F(WindowTest, TheKeypadsArrowsWithNumLockOffAreArrows) {
+  for (int n = 1; n <= 20; ++n) scenario_.WriteFile("f" + std::to_string(n) + ".txt", "x");
+  const std::vector<Shot> shots = HeadlessShots(
+      std::string(SkipSplash) +
+          "shot main\nkey f3\nwait 1000\nkey space\nwait 300\n"
+          "key right\nkey right\nkey down\nkey down\nkey left\nkey up\nwait 300\nshot grid\n"
+          "key esc\nwait 500\n",
+      {"main", "grid"});
+  auto session = StartAtMainScreen(shots[0], {"--scale", "1"});
+  ASSERT_TRUE(session);
+  session->Keys({"F3"});
+  std::this_thread::sleep_for(1s);
+  session->Keys({"space", "KP_Right", "KP_Right", "KP_Down", "KP_Down", "KP_Left", "KP_Up"}, 100);
+  EXPECT_TRUE(session->WaitUntilShows(shots[1])) << "the highlight a column right, a row down";
+  session->Keys({"Escape"});
+  EXPECT_TRUE(session->WaitUntilShows(shots[0]));
+  session->Keys({"alt+q"});
+  EXPECT_EQ(session->WaitForEnd(), 0);
 }
 
 // An installed icon file as the window's icon property holds one: its width, its height,

@@ -71,6 +71,16 @@ bool HeadlessBackend::ApplyNext() {
 }
 
 void HeadlessBackend::ApplyDue() {
+  // A command held back waits on the program; while it takes keys, it is still reading, and
+  // the wait counts from the last keystroke it took.
+  if (waiting_ && next_ < script_.commands.size() && KeystrokesWaiting() < keysLeftWaiting_) {
+    waitingMs_ = nowMs_;
+  }
+  ApplyDueCommands();
+  keysLeftWaiting_ = KeystrokesWaiting();
+}
+
+void HeadlessBackend::ApplyDueCommands() {
   while (next_ < script_.commands.size() && dueMs_ <= nowMs_) {
     if (!ApplyNext()) {
       if (!waiting_) {

@@ -6,8 +6,9 @@
 // their due times; a key read on an empty buffer lets time pass until a keystroke arrives.
 // A shot holds back the commands after it until no keystroke is left in the buffer, and a
 // key, each byte of a type line among them, waits for room in the buffer. When the script is used
-// up and the program runs on for 60 s of program time, or a held-back command has waited that long,
-// the program ends with exit code 124. A stop signal ends it with 0 at the next check.
+// up and the program runs on for 60 s of program time, or a held-back command has waited that long
+// since the program last took a keystroke, the program ends with exit code 124. A stop signal ends
+// it with 0 at the next check.
 #pragma once
 
 #include <cstdio>
@@ -35,6 +36,7 @@ class HeadlessBackend : public Backend {
  private:
   // Applies the commands due by now; false when the next one is held back.
   void ApplyDue();
+  void ApplyDueCommands();
   bool ApplyNext();
   // Ends the program after a stop signal (0), or a script that has run its course (124).
   void CheckForEnd();
@@ -43,9 +45,10 @@ class HeadlessBackend : public Backend {
   size_t next_ = 0;
   size_t typedNext_ = 0;  // the next byte of a type line to hand out
   uint64_t nowMs_ = 0;
-  uint64_t dueMs_ = 0;      // when the next command comes due
-  uint64_t waitingMs_ = 0;  // since when
-  bool waiting_ = false;    // the script is used up or its next command is held back
+  uint64_t dueMs_ = 0;       // when the next command comes due
+  uint64_t waitingMs_ = 0;   // since when
+  bool waiting_ = false;     // the script is used up or its next command is held back
+  int keysLeftWaiting_ = 0;  // in the buffer when the commands were last applied
   std::string shotsDir_;
   FILE* log_ = nullptr;
 };

@@ -50,7 +50,20 @@ constexpr ButtonPlace PrintButton{" Print", 188, 300, 2};
 constexpr ButtonPlace RefreshButton{"Reflesh", 280, 300, 2};
 constexpr ButtonPlace DeleteButton{"Delete", 380, 300, 1};
 
-void DrawDialog() {
+// The details pane ends at x 505, but a row of 23 characters or more (a long location, a
+// large size) runs on over the frames beside it, and stays there while its report is shown.
+// What the dialog drew there is saved once it is drawn, so that clearing the pane takes such
+// a row away whole instead of leaving its last letters on the frames. The strip is taken
+// right after the viewer's own region and given back with it.
+constexpr RegionCorners PaneEdge{506, 160, 524, 266};
+
+void ClearDetails(SavedRegion paneEdge) {
+  LabelField(275, 160, 230, 105, "");
+  RedrawRegion(PaneEdge, paneEdge);
+}
+
+// Returns what the dialog drew beside the details pane.
+SavedRegion DrawDialog() {
   PanelRegion = SaveRegion(ViewerRegion);
   SetTextStyle(GothicFont, 0, 0);
   ShadowPanel(120, 110, 405, 220, 5, 0);
@@ -68,11 +81,12 @@ void DrawDialog() {
   DrawButton(PrintButton, 1);
   DrawButton(RefreshButton, 1);
   DrawButton(DeleteButton, 1);
+  return SaveRegion(PaneEdge);
 }
 
-void BuildList() {
+void BuildList(SavedRegion paneEdge) {
   ReportNames.fill({});
-  LabelField(275, 160, 230, 105, "");
+  ClearDetails(paneEdge);
   LabelField(140, 160, 116, 105, "");
   ReportCount = 0;
   SearchRec search;
@@ -124,7 +138,7 @@ Details ReadDetails() {
 }
 
 // Refresh takes its path from the lines read for the pane as last shown.
-Details ShowListAndDetails() {
+Details ShowListAndDetails(SavedRegion paneEdge) {
   SetColor(0);
   LabelField(140, 160, 116, 105, "");
   BevelFrame(145, 164, 100, 14, 1);
@@ -132,7 +146,7 @@ Details ShowListAndDetails() {
   for (int entry = ReportIndex, y = 168; y < 264 && entry < ReportCount; ++entry, y += 12) {
     OutTextXY(148, y, ReportNames[static_cast<size_t>(entry)]);
   }
-  LabelField(275, 160, 230, 105, "");
+  ClearDetails(paneEdge);
   const Details details = ReadDetails();
   OutTextXY(385 - 4 * static_cast<int>(SelectedName().size()), 170, SelectedName());
   for (size_t row = 0; row < details.rows.size(); ++row) {
@@ -197,15 +211,15 @@ void Delete() {
 }  // namespace
 
 void ReportViewer() {
-  DrawDialog();
-  BuildList();
+  const SavedRegion paneEdge = DrawDialog();
+  BuildList(paneEdge);
   bool rebuild = false;
   uint8_t key = 0;
   do {
-    if (rebuild) BuildList();
+    if (rebuild) BuildList(paneEdge);
     rebuild = false;
     Details details;
-    if (ReportCount > 0) details = ShowListAndDetails();
+    if (ReportCount > 0) details = ShowListAndDetails(paneEdge);
     key = ReadKey();
     // With no reports, or with no byte waiting, an extended key's second byte is left to
     // the next pass, where it counts as an ordinary key.

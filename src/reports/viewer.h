@@ -16,7 +16,9 @@
 // link and never what it leads to.
 // Refresh counts the file that the whole stored name and location lines name, though the pane
 // shows them cut; a path too long for SelectedFile is refused with CheckFile's box, never
-// counted cut short.
+// counted cut short. A detail row wider than its pane (a location of 23 characters or more)
+// is drawn whole, over the frames beside the pane, while its report is shown; clearing the
+// pane puts those frames back as the dialog drew them.
 #pragma once
 
 void ReportViewer();

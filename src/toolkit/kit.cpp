@@ -68,6 +68,10 @@ void RestoreRegion(const RegionCorners& corners, SavedRegion region) {
   RestoreRegion(corners.x1, corners.y1, region);
 }
 
+void RedrawRegion(const RegionCorners& corners, SavedRegion region) {
+  PutImage(corners.x1, corners.y1, region.image, NormalPut);
+}
+
 void DrawButton(std::string_view caption, int x, int y, int hot, int state) {
   const int w = 8 * Length(caption) + 20;
   const int h = 18;

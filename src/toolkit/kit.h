@@ -35,6 +35,9 @@ SavedRegion SaveRegion(const RegionCorners& corners);
 void RestoreRegion(int x, int y, SavedRegion region);
 // Puts the region back at the corners' top-left corner.
 void RestoreRegion(const RegionCorners& corners, SavedRegion region);
+// Draws the region's picture at the corners' top-left corner again and keeps its block, for
+// a picture that a screen puts back more than once while it is open.
+void RedrawRegion(const RegionCorners& corners, SavedRegion region);
 // A raised button when state is 1, pressed otherwise, 8 x length + 20 wide and 18 high;
 // hot is the underlined letter, counted from 1, or 0 for none.
 void DrawButton(std::string_view caption, int x, int y, int hot, int state);

@@ -22,6 +22,7 @@
 #include "host/stop_signals.h"
 #include "host/typed_input.h"
 #include "host/window/sdl_keys.h"
+#include "host/window/window_scale.h"
 #include "machine/graphics.h"
 #include "machine/keyboard.h"
 #include "machine/mouse.h"
@@ -186,11 +187,16 @@ bool SdlBackend::OpenDisplay() {
     XSetIOErrorHandler(&EndOnLostDisplay);
     XSetErrorHandler(&EndOnRefusedRequest);
   }
-  int scale = options_.scale;
-  if (scale <= 0) {
-    SDL_Rect usable{0, 0, ScreenWidth, ScreenHeight};
-    SDL_GetDisplayUsableBounds(0, &usable);
-    scale = std::max(1, std::min((usable.w - 40) / ScreenWidth, (usable.h - 80) / ScreenHeight));
+  // A display whose bounds SDL cannot tell keeps the scale asked for, or 1.
+  int scale = std::max(1, options_.scale);
+  if (SDL_Rect usable; SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    scale = FitWindowScale(options_.scale, usable.w, usable.h);
+    if (options_.scale > scale) {
+      std::fprintf(stderr,
+                   "quillmark: --scale %d is larger than the display's %dx%d: the window opens "
+                   "at scale %d\n",
+                   options_.scale, usable.w, usable.h, scale);
+    }
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   window_ = SDL_CreateWindow("qUiLLmArK", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,

@@ -1,6 +1,10 @@
 // The window backend: the framebuffer in a real window through SDL2, the keyboard and mouse
 // mapped to BIOS keystrokes and the mouse driver's words, and the speaker as a square wave.
 //
+// The window opens at the scale asked for, or by default the largest that the display's
+// usable bounds hold (host/window/window_scale.h); a scale they cannot hold is lowered to that,
+// with one line on standard error saying so.
+//
 // The picture is shown whole, scaled by the largest whole number that fits the window (kept
 // in proportion where not even 1 fits) and centred on black; pointer positions are mapped
 // back onto it. Alt+Enter toggles fullscreen, also on an X server without a window manager.

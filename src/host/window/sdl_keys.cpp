@@ -23,6 +23,15 @@ constexpr std::array<PlainKey, 9> PlainKeys{{
     {SDLK_RIGHT, {0, RightScan}},
 }};
 
+// With NumLock off the keypad's 8, 2, 4 and 6 are arrows and give the grey arrows'
+// keystrokes, as a PC's BIOS does; with it on they are digits, which come as text.
+constexpr std::array<PlainKey, 4> KeypadArrows{{
+    {SDLK_KP_8, {0, UpScan}},
+    {SDLK_KP_2, {0, DownScan}},
+    {SDLK_KP_4, {0, LeftScan}},
+    {SDLK_KP_6, {0, RightScan}},
+}};
+
 }  // namespace
 
 SdlKeyPress MapSdlKey(SDL_Keycode sym, uint16_t mod) {
@@ -44,6 +53,11 @@ SdlKeyPress MapSdlKey(SDL_Keycode sym, uint16_t mod) {
   } else {
     for (const PlainKey& key : PlainKeys) {
       if (key.sym == sym) press.keystroke = key.keystroke;
+    }
+    if ((mod & KMOD_NUM) == 0) {
+      for (const PlainKey& key : KeypadArrows) {
+        if (key.sym == sym) press.keystroke = key.keystroke;
+      }
     }
   }
   return press;
