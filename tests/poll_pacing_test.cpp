@@ -37,20 +37,20 @@ void RunCalls(const std::string& calls, PollPacing& pacing, Clock& clock) {
     if (call[0] == 'D') {
       clock.nowUs += std::stoull(call.substr(1)) * 1000;
       pacing.Paused();
-    } else if (call == "R") {
-      clock.nowUs += PollCostUs;
-      pacing.Paused();
     } else {
       clock.nowUs += PollCostUs;
-      const bool news = call == "N";
+      const InputCheck check = call == "R"   ? InputCheck::KeyRead
+                               : call == "Q" ? InputCheck::PointerQuery
+                                             : InputCheck::KeyCheck;
+      const bool news = call == "N" || call == "R";
       if (!news) {
-        const uint64_t waitUs = uint64_t{pacing.QuietPollWaitMs(clock.nowUs / 1000)} * 1000;
+        const uint64_t waitUs = uint64_t{pacing.QuietWaitMs(check, clock.nowUs / 1000)} * 1000;
         if (waitUs > 0 && clock.firstSleepAtUs == 0) clock.firstSleepAtUs = clock.nowUs;
         clock.nowUs += waitUs;
         clock.sleptUs += waitUs;
         clock.longestSleepUs = std::max(clock.longestSleepUs, waitUs);
       }
-      pacing.PollDone(news);
+      pacing.Checked(check, news);
     }
   }
 }
@@ -78,6 +78,9 @@ TEST(PollPacing, TheLoopsTheProgramTimesKeepTheirTimes) {
       // The release seen after a long idle wait, the key check of the same poll, the button's
       // pause.
       {"a menu button clicked in an idle command loop", idleCommandLoop, "N K D300", 300},
+      // F1's keystroke read in two, then the panel's first key check.
+      {"the About glide after F1 in an idle command loop", idleCommandLoop + "N R R",
+       Repeat("K D50 K D100", 13), 1950},
   };
   for (const TimedCase& c : cases) {
     PollPacing pacing;

@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "machine/backend.h"
+
 // A sleep ends as soon as input arrives; its length bounds only how late a stop signal is
 // noticed, and how often an idle program wakes.
 inline constexpr uint32_t IdleWaitMs = 100;
@@ -26,14 +28,13 @@ inline constexpr uint32_t PollGraceMs = 20;
 
 class PollPacing {
  public:
-  // A key check or a pointer query at nowMs that has found nothing new: how long it may wait
-  // for input, 0 when it goes on at once.
-  uint32_t QuietPollWaitMs(uint64_t nowMs);
-  // Every key check and pointer query once it is done: whether it found something new, before
-  // its wait or in it.
-  void PollDone(bool news);
-  // The program has paused by itself: a delay ran out, or a key read took a key (waiting for
-  // one where none was there).
+  // A check at nowMs that has found nothing new: how long it may wait for input, 0 when it
+  // goes on at once. A key read never waits here: it waits for its key by itself.
+  uint32_t QuietWaitMs(InputCheck check, uint64_t nowMs);
+  // Every check once it is done: whether it found something new, before its wait or in it.
+  // A key read ends the polling, as a delay does.
+  void Checked(InputCheck check, bool news);
+  // A delay has run out, or a key read has waited for its key.
   void Paused();
 
  private:

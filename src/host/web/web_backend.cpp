@@ -133,19 +133,13 @@ void WebBackend::TakeInput(InputCheck check) {
   MoveQueuedKeystrokes();
   const bool keyNews = !query && KeystrokesWaiting() > 0;
   bool news = std::exchange(arrived_, false) || pointerNews || keyNews;
-  const bool poll = check != InputCheck::KeyRead;
-  if (poll && !news) {
-    if (const uint32_t waitMs = pacing_.QuietPollWaitMs(NowMs())) {
+  if (!news) {
+    if (const uint32_t waitMs = pacing_.QuietWaitMs(check, NowMs())) {
       news = Sleep(static_cast<int>(waitMs));
     }
   }
   MoveQueuedKeystrokes();
-  news = pointer_.Apply(query) || news;
-  if (poll) {
-    pacing_.PollDone(news);
-  } else {
-    pacing_.Paused();
-  }
+  pacing_.Checked(check, pointer_.Apply(query) || news);
 }
 
 void WebBackend::WaitForKeystroke() {

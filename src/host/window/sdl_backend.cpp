@@ -509,17 +509,11 @@ void SdlBackend::TakeInput(InputCheck check) {
   MoveQueuedKeystrokes();
   const bool keyNews = !query && KeystrokesWaiting() > 0;
   bool news = Pump(0) || pointerNews || keyNews;
-  const bool poll = check != InputCheck::KeyRead;
-  if (poll && !news) {
-    if (const uint32_t waitMs = pacing_.QuietPollWaitMs(NowMs())) news = Pump(waitMs);
+  if (!news) {
+    if (const uint32_t waitMs = pacing_.QuietWaitMs(check, NowMs())) news = Pump(waitMs);
   }
   MoveQueuedKeystrokes();
-  news = pointer_.Apply(query) || news;
-  if (poll) {
-    pacing_.PollDone(news);
-  } else {
-    pacing_.Paused();
-  }
+  pacing_.Checked(check, pointer_.Apply(query) || news);
   PresentIfChanged();
 }
 
