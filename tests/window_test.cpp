@@ -1,7 +1,7 @@
 // The real program in a real window: each test starts an X server of its own (Xvfb), runs
 // the program there, drives it with xdotool as a person would, and compares what xwd sees
 // with the headless program's shot of the same screen. The time limits only guard against
-// a hang.
+// a hang, but for WindowTimes, which measures the Parts' times.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +28,7 @@
 #include "disk_audio.h"
 #include "machine/palette.h"
 #include "scenario.h"
+#include "x_view.h"
 
 namespace {
 
@@ -258,6 +260,7 @@ class WindowSession {
   WindowSession& operator=(const WindowSession&) = delete;
 
   bool HasWindow() const { return !window_.empty(); }
+  unsigned long WindowId() const { return std::stoul(window_); }
   pid_t Pid() const { return pid_; }
   std::string ErrorText() const { return ReadAll(ErrorPath()); }
 
@@ -516,6 +519,354 @@ TEST_F(WindowTest, MuteKeepsTheSpeakerSilent) {
     }
   }
 }
+
+// The Parts' times on the real clock, measured from outside the program: what the window
+// shows, read from the X server as fast as it answers, the end of the process, and the
+// sound that SDL's disk audio driver writes in real time. Nothing is pressed while a time
+// runs.
+struct Box {
+  int x1, y1, x2, y2;  // both corners included
+};
+
+// The first time the window shows the shot's pixels in the box, within the hang guard.
+std::optional<SteadyClock::time_point> WhenShows(const XView& view, unsigned long window,
+                                                 const Box& box, const Shot& shot) {
+  std::vector<Rgb> want;
+  for (int y = box.y1; y <= box.y2; ++y) {
+    for (int x = box.x1; x <= box.x2; ++x) want.push_back(VgaPalette[shot.At(x, y) & 15]);
+  }
+  const auto deadline = SteadyClock::now() + HangGuard;
+  while (SteadyClock::now() < deadline) {
+    const std::optional<std::vector<Rgb>> seen = view.Grab(window, box.x1, box.y1, box.x2, box.y2);
+    const auto at = SteadyClock::now();
+    if (seen && std::equal(seen->begin(), seen->end(), want.begin(), want.end(),
+                           [](const Rgb& a, const Rgb& b) { return a == b; })) {
+      return at;
+    }
+    std::this_thread::sleep_for(1ms);
+  }
+  return std::nullopt;
+}
+
+// The first time the process is seen ended, leaving it to be waited for.
+std::optional<SteadyClock::time_point> WhenEnds(pid_t pid) {
+  const auto deadline = SteadyClock::now() + HangGuard;
+  while (SteadyClock::now() < deadline) {
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+        info.si_pid == pid) {
+      return SteadyClock::now();
+    }
+    std::this_thread::sleep_for(1ms);
+  }
+  return std::nullopt;
+}
+
+// Presses the key in the window with xdotool in a process of its own, so that the caller
+// watches the window while the key goes in: the program answers a key before xdotool ends.
+// The process, to be waited for.
+pid_t PressWithoutWaiting(const WindowSession& session, const std::string& display,
+                          const std::string& key) {
+  session.Xdo({"windowfocus", "WINDOW"});
+  return Spawn({"xdotool", "key", key}, display, "");
+}
+
+double MsBetween(std::optional<SteadyClock::time_point> from,
+                 std::optional<SteadyClock::time_point> to) {
+  if (!from || !to) return std::nan("");
+  return std::chrono::duration<double, std::milli>(*to - *from).count();
+}
+
+bool Differ(const Shot& a, const Shot& b, const Box& box) {
+  for (int y = box.y1; y <= box.y2; ++y) {
+    for (int x = box.x1; x <= box.x2; ++x) {
+      if (a.At(x, y) != b.At(x, y)) return true;
+    }
+  }
+  return false;
+}
+
+// A tone in the disk audio driver's file: how long it sounded and at what frequency.
+struct Heard {
+  double ms = 0;
+  double hz = 0;
+};
+
+Heard HeardTone(const std::string& raw) {
+  constexpr double Rate = 44100;
+  size_t sounding = 0;
+  size_t flips = 0;
+  int lastSign = 0;
+  for (size_t i = 0; i + 1 < raw.size(); i += 2) {
+    int16_t sample = 0;
+    std::memcpy(&sample, raw.data() + i, 2);
+    if (sample == 0) continue;
+    ++sounding;
+    const int sign = sample > 0 ? 1 : -1;
+    flips += lastSign != 0 && sign != lastSign;
+    lastSign = sign;
+  }
+  const double seconds = static_cast<double>(sounding) / Rate;
+  return Heard{seconds * 1000, seconds > 0 ? static_cast<double>(flips) / 2 / seconds : 0};
+}
+
+// One of the Parts' times: its figure, the range a run on a shared machine may measure, and
+// how it is measured (several figures where the time repeats, as the blink's cycles do).
+class WindowTimes;
+struct TimeCase {
+  std::string name;
+  double partsMs;
+  double lowestMs;
+  double highestMs;
+  std::vector<double> (*measure)(WindowTimes&);
+};
+
+void PrintTo(const TimeCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class WindowTimes : public WindowTest, public testing::WithParamInterface<TimeCase> {
+ public:
+  // The splash started with nothing pressed: from its first frame to the main screen.
+  std::vector<double> Splash() {
+    const Box title{200, 150, 440, 172};
+    const std::vector<Shot> shots =
+        HeadlessShots("wait 1000\nshot splash\nkey esc\nwait 200\nshot main\n", {"splash", "main"});
+    EXPECT_TRUE(Differ(shots[0], shots[1], title));
+    XView view(server_.Display());
+    EXPECT_TRUE(view.Connected());
+    if (!view.Connected()) return {};
+    // The pointer stays off the window, which opens in the middle of the screen.
+    view.MovePointer(0, 0, 0);
+    const pid_t program =
+        Spawn({QUILLMARK_EXE, "--scale", "1"}, server_.Display(), scenario_.Dir());
+    unsigned long window = 0;
+    for (const auto deadline = SteadyClock::now() + HangGuard;
+         window == 0 && SteadyClock::now() < deadline; std::this_thread::sleep_for(1ms)) {
+      window = view.FindWindow("qUiLLmArK");
+    }
+    EXPECT_NE(window, 0u) << "no window";
+    if (window == 0) {
+      Stop(program);
+      return {};
+    }
+    const auto shown = WhenShows(view, window, title, shots[0]);
+    const auto ended = WhenShows(view, window, title, shots[1]);
+    Stop(program);
+    return {MsBetween(shown, ended)};
+  }
+
+  // From the About button drawn pressed to the About lines in their final place.
+  std::vector<double> AboutGlide() {
+    const Box button{186, 18, 246, 36};
+    const Box lines{163, 240, 474, 292};
+    auto [session, view, shots] =
+        Start("key alt+a\nwait 100\nshot pressed\nwait 3000\nshot about\nkey esc\nwait 300\n",
+              {"pressed", "about"});
+    if (!session) return {};
+    EXPECT_TRUE(Differ(shots[0], shots[1], button));
+    EXPECT_TRUE(Differ(shots[0], shots[2], lines));
+    const pid_t key = PressWithoutWaiting(*session, server_.Display(), "alt+a");
+    const auto pressed = WhenShows(*view, session->WindowId(), button, shots[1]);
+    const auto placed = WhenShows(*view, session->WindowId(), lines, shots[2]);
+    WaitFor(key, HangGuard);
+    return {MsBetween(pressed, placed)};
+  }
+
+  // From the Quit button drawn pressed to the end of the process.
+  std::vector<double> QuitPause() {
+    const Box button{248, 18, 300, 36};
+    auto [session, view, shots] = Start("key alt+q\nwait 100\nshot quit\n", {"quit"});
+    if (!session) return {};
+    EXPECT_TRUE(Differ(shots[0], shots[1], button));
+    const pid_t key = PressWithoutWaiting(*session, server_.Display(), "alt+q");
+    const auto pressed = WhenShows(*view, session->WindowId(), button, shots[1]);
+    const auto ended = WhenEnds(session->Pid());
+    WaitFor(key, HangGuard);
+    EXPECT_EQ(session->WaitForEnd(), 0);
+    return {MsBetween(pressed, ended)};
+  }
+
+  // From the report dialog's " ESC " drawn pressed to the main screen shown again.
+  std::vector<double> DialogButton() {
+    const Box escape{330, 350, 390, 368};
+    const Box heading{180, 95, 440, 122};
+    scenario_.WriteFile("A.TXT", "abc\r\n");
+    auto [session, view, shots] = Start(
+        "key alt+f\nwait 400\ntype A.TXT\nkey enter\nwait 500\nshot dialog\nkey esc\nwait 50\n"
+        "shot pressed\nwait 300\n",
+        {"dialog", "pressed"});
+    if (!session) return {};
+    EXPECT_TRUE(Differ(shots[1], shots[2], escape));
+    EXPECT_TRUE(Differ(shots[0], shots[1], heading));
+    session->Keys({"alt+f"});
+    std::this_thread::sleep_for(700ms);
+    session->Type("A.TXT", 20);
+    session->Keys({"Return"});
+    EXPECT_TRUE(WhenShows(*view, session->WindowId(), heading, shots[1])) << "the report dialog";
+    const pid_t key = PressWithoutWaiting(*session, server_.Display(), "Escape");
+    const auto pressed = WhenShows(*view, session->WindowId(), escape, shots[2]);
+    const auto closed = WhenShows(*view, session->WindowId(), heading, shots[0]);
+    WaitFor(key, HangGuard);
+    return {MsBetween(pressed, closed)};
+  }
+
+  // The popup's highlight, the pointer moved to the other item just after each move of it:
+  // the time from one move of the highlight to the next.
+  std::vector<double> PopupPasses() {
+    const Box frames{206, 128, 235, 157};
+    auto [session, view, shots] = Start(
+        "mouse 200 100\nbuttons 2\nwait 300\nmouse 240 136\nwait 300\nshot one\n"
+        "mouse 240 151\nwait 300\nshot two\nmouse 400 300\nwait 300\nbuttons 0\nwait 300\n",
+        {"one", "two"});
+    if (!session) return {};
+    EXPECT_TRUE(Differ(shots[1], shots[2], frames));
+    const unsigned long window = session->WindowId();
+    view->MovePointer(window, 200, 100);
+    session->Xdo({"mousedown", "3"});
+    view->MovePointer(window, 240, 136);
+    std::optional<SteadyClock::time_point> last = WhenShows(*view, window, frames, shots[1]);
+    std::vector<double> passes;
+    for (int i = 0; i < 8 && last; ++i) {
+      std::this_thread::sleep_for(20ms);
+      const bool toTwo = i % 2 == 0;
+      view->MovePointer(window, 240, toTwo ? 151 : 136);
+      const auto moved = WhenShows(*view, window, frames, shots[toTwo ? 2 : 1]);
+      passes.push_back(MsBetween(last, moved));
+      last = moved;
+    }
+    view->MovePointer(window, 400, 300);
+    session->Xdo({"mouseup", "3"});
+    return passes;
+  }
+
+  // The file-name field's cursor: the times it starts to show, and those it is erased.
+  struct Blinks {
+    std::vector<SteadyClock::time_point> shown;
+    std::vector<SteadyClock::time_point> erased;
+  };
+  Blinks Blink() {
+    const Box cell{186, 195, 193, 202};
+    auto [session, view, shots] = Start(
+        "key alt+f\nwait 400\nshot shown\nwait 300\nshot erased\nkey esc\nwait 300\nkey space\n"
+        "wait 300\n",
+        {"shown", "erased"});
+    Blinks blinks;
+    if (!session) return blinks;
+    EXPECT_TRUE(Differ(shots[1], shots[2], cell));
+    session->Keys({"alt+f"});
+    for (int i = 0; i < 7; ++i) {
+      const auto shown = WhenShows(*view, session->WindowId(), cell, shots[1]);
+      const auto erased = WhenShows(*view, session->WindowId(), cell, shots[2]);
+      if (!shown || !erased) break;
+      blinks.shown.push_back(*shown);
+      blinks.erased.push_back(*erased);
+    }
+    return blinks;
+  }
+  std::vector<double> BlinkCycles() {
+    const Blinks blinks = Blink();
+    std::vector<double> cycles;
+    for (size_t i = 1; i < blinks.shown.size(); ++i) {
+      cycles.push_back(MsBetween(blinks.shown[i - 1], blinks.shown[i]));
+    }
+    return cycles;
+  }
+  std::vector<double> CursorShown() {
+    const Blinks blinks = Blink();
+    std::vector<double> shown;
+    // The first blink may have begun before the field was watched.
+    for (size_t i = 1; i < blinks.shown.size(); ++i) {
+      shown.push_back(MsBetween(blinks.shown[i], blinks.erased[i]));
+    }
+    return shown;
+  }
+
+  // The tone of the panel that the keys lead to, then Alt+Q: how long it sounded, and at
+  // what frequency.
+  Heard Tone(const std::vector<std::string>& toPanel, const std::string& dismiss) {
+    const std::string audio = scenario_.Dir() + "/tone.raw";
+    auto [session, view, shots] =
+        Start("", {}, {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + audio});
+    if (!session) return {};
+    session->Keys({toPanel.front()});
+    std::this_thread::sleep_for(700ms);
+    session->Keys(std::vector<std::string>(toPanel.begin() + 1, toPanel.end()));
+    std::this_thread::sleep_for(1s);
+    session->Keys({dismiss});
+    std::this_thread::sleep_for(500ms);
+    session->Keys({"alt+q"});
+    EXPECT_EQ(session->WaitForEnd(), 0);
+    return HeardTone(ReadAll(audio));
+  }
+  std::vector<double> FileErrorTone() {
+    const Heard heard = Tone({"alt+f", "Escape"}, "space");
+    EXPECT_NEAR(heard.hz, 1000, 30) << "\"Error Opening File !\"";
+    return {heard.ms};
+  }
+  std::vector<double> InvalidPathTone() {
+    const Heard heard = Tone({"F2", "z", "z", "Return"}, "Escape");
+    EXPECT_NEAR(heard.hz, 500, 15) << "\"Invalid path !!\"";
+    return {heard.ms};
+  }
+
+ private:
+  struct Started {
+    std::unique_ptr<WindowSession> session;
+    std::unique_ptr<XView> view;
+    std::vector<Shot> shots;  // the main screen's, then the script's
+  };
+  // The program at its main screen, and the headless shots of the script after it.
+  Started Start(const std::string& script, std::vector<std::string> names,
+                const std::vector<std::string>& env = {}) {
+    names.insert(names.begin(), "main");
+    Started started;
+    started.shots = HeadlessShots(std::string(SkipSplash) + "shot main\n" + script, names);
+    started.view = std::make_unique<XView>(server_.Display());
+    EXPECT_TRUE(started.view->Connected());
+    if (!started.view->Connected()) return Started{};
+    started.session = StartAtMainScreen(started.shots[0], {"--scale", "1"}, env);
+    return started;
+  }
+};
+
+double Median(std::vector<double> figures) {
+  std::sort(figures.begin(), figures.end());
+  return figures.empty() ? std::nan("") : figures[figures.size() / 2];
+}
+
+TEST_P(WindowTimes, LastAsThePartsSay) {
+  const TimeCase& c = GetParam();
+  const std::vector<double> figures = c.measure(*this);
+  ASSERT_FALSE(figures.empty()) << c.name << ": nothing measured";
+  std::string each;
+  for (const double figure : figures) each += " " + std::to_string(std::lround(figure));
+  const double median = Median(figures);
+  std::printf("%s: %.0f ms measured (median of%s), %.0f ms by the Parts\n", c.name.c_str(), median,
+              each.c_str(), c.partsMs);
+  EXPECT_GE(median, c.lowestMs) << c.name << ":" << each;
+  EXPECT_LE(median, c.highestMs) << c.name << ":" << each;
+}
+
+const TimeCase TimeCases[] = {
+    {"Splash", 10050, 9800, 12000, [](WindowTimes& t) { return t.Splash(); }},
+    // The About button's 300 ms, then 13 steps of 50 + 100 ms.
+    {"AboutGlide", 2250, 2150, 2700, [](WindowTimes& t) { return t.AboutGlide(); }},
+    // The process's own end takes a moment after the pause.
+    {"QuitPause", 300, 280, 650, [](WindowTimes& t) { return t.QuitPause(); }},
+    {"DialogButton", 100, 85, 250, [](WindowTimes& t) { return t.DialogButton(); }},
+    {"PopupPass", 100, 80, 150, [](WindowTimes& t) { return t.PopupPasses(); }},
+    {"BlinkCycle", 550, 500, 610, [](WindowTimes& t) { return t.BlinkCycles(); }},
+    {"CursorShown", 250, 200, 310, [](WindowTimes& t) { return t.CursorShown(); }},
+    // The audio device hands the tone over in blocks of 11.6 ms.
+    {"FileErrorTone", 100, 70, 160, [](WindowTimes& t) { return t.FileErrorTone(); }},
+    {"InvalidPathTone", 300, 260, 390, [](WindowTimes& t) { return t.InvalidPathTone(); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(OnTheRealClock, WindowTimes, testing::ValuesIn(TimeCases),
+                         [](const testing::TestParamInfo<TimeCase>& param) {
+                           return param.param.name;
+                         });
 
 // Keys typed far faster than the program reads them, while it sleeps in the File button's
 // pause and the cursor's blink, all reach the file-name field in order.

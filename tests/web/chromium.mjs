@@ -26,8 +26,10 @@ export async function launchChromium() {
 
 // The page opened from its file (or its address) with the query, once the program has shown
 // its first frame; page.pageErrors gathers what the page threw or logged as an error.
-export async function openPage(browser, pagePath, query = '') {
+// prepare(page), when given, runs before the page loads.
+export async function openPage(browser, pagePath, query = '', prepare = null) {
   const page = await browser.newPage();
+  if (prepare) await prepare(page);
   await page.bringToFront();
   // Room for the picture at twice its size below the page's bar.
   await page.setViewport({ width: 1300, height: 1000 });

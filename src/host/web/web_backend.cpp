@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/pointer_feed.h"
+#include "host/poll_pacing.h"
 #include "host/shown_picture.h"
 #include "host/typed_input.h"
 #include "host/web/web_keys.h"
@@ -67,8 +68,7 @@ class WebBackend : public Backend {
   PointerFeed pointer_;
   bool overPicture_ = false;  // the page's pointer
   bool arrived_ = false;      // input came since the last check
-  bool lastWasPoll_ = false;
-  bool lastHadNews_ = false;
+  PollPacing pacing_;
 };
 
 // The page reaches the backend through the program's exports, which run while it sleeps.
@@ -126,16 +126,20 @@ bool WebBackend::Sleep(int timeoutMs) {
 
 void WebBackend::TakeInput(InputCheck check) {
   const bool query = check == InputCheck::PointerQuery;
-  // As in the window: a check waits only when nothing is there for it, and only after a
-  // poll that found nothing either, since right after news the program is busy with it.
+  // As in the window: a check waits only when nothing is there for it, and only as long as
+  // the pacing lets it, so that a loop with no pause of its own yields to the browser and a
+  // loop the program times keeps its time.
   const bool pointerNews = pointer_.NewsFor(query);
   MoveQueuedKeystrokes();
   const bool keyNews = !query && KeystrokesWaiting() > 0;
   bool news = std::exchange(arrived_, false) || pointerNews || keyNews;
-  if (!news && lastWasPoll_ && !lastHadNews_ && check != InputCheck::KeyRead) news = Sleep(-1);
+  if (!news) {
+    if (const uint32_t waitMs = pacing_.QuietWaitMs(check, NowMs())) {
+      news = Sleep(static_cast<int>(waitMs));
+    }
+  }
   MoveQueuedKeystrokes();
-  lastHadNews_ = pointer_.Apply(query) || news;
-  lastWasPoll_ = true;
+  pacing_.Checked(check, pointer_.Apply(query) || news);
 }
 
 void WebBackend::WaitForKeystroke() {
@@ -145,7 +149,7 @@ void WebBackend::WaitForKeystroke() {
     pointer_.Apply(false);
     MoveQueuedKeystrokes();
   }
-  lastWasPoll_ = false;
+  pacing_.Paused();
 }
 
 void WebBackend::Delay(uint32_t delayMs) {
@@ -155,7 +159,7 @@ void WebBackend::Delay(uint32_t delayMs) {
     if (Sleep(static_cast<int>(endMs - now))) pointer_.Apply(false);
   }
   PresentIfChanged();
-  lastWasPoll_ = false;
+  pacing_.Paused();
 }
 
 }  // namespace

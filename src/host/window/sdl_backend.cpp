@@ -18,6 +18,7 @@
 
 #include "host/app_icon.h"
 #include "host/pointer_feed.h"
+#include "host/poll_pacing.h"
 #include "host/shown_picture.h"
 #include "host/stop_signals.h"
 #include "host/typed_input.h"
@@ -152,8 +153,7 @@ class SdlBackend : public Backend {
   std::vector<uint32_t> argb_ = std::vector<uint32_t>(size_t{ScreenWidth} * ScreenHeight);
   uint64_t startMs_ = 0;
   ShownPicture shown_;
-  bool lastWasPoll_ = false;
-  bool lastHadNews_ = false;
+  PollPacing pacing_;
   bool dropText_ = false;       // the text event after an Alt or Ctrl key
   bool dropTyped_ = false;      // a file of the drop under way has typed its path
   uint16_t windowButtons_ = 0;  // after every event taken in
@@ -515,14 +515,12 @@ void SdlBackend::TakeInput(InputCheck check) {
   MoveQueuedKeystrokes();
   const bool keyNews = !query && KeystrokesWaiting() > 0;
   bool news = Pump(0) || pointerNews || keyNews;
-  // Right after a check that found news the program is busy with it, not idle.
-  if (!news && lastWasPoll_ && !lastHadNews_ && check != InputCheck::KeyRead) {
-    news = Pump(IdleWaitMs);
+  if (!news) {
+    if (const uint32_t waitMs = pacing_.QuietWaitMs(check, NowMs())) news = Pump(waitMs);
   }
   MoveQueuedKeystrokes();
-  lastHadNews_ = pointer_.Apply(query) || news;
+  pacing_.Checked(check, pointer_.Apply(query) || news);
   PresentIfChanged();
-  lastWasPoll_ = true;
 }
 
 void SdlBackend::WaitForKeystroke() {
@@ -533,7 +531,7 @@ void SdlBackend::WaitForKeystroke() {
     pointer_.Apply(false);
     MoveQueuedKeystrokes();
   }
-  lastWasPoll_ = false;
+  pacing_.Paused();
 }
 
 void SdlBackend::Delay(uint32_t delayMs) {
@@ -544,7 +542,7 @@ void SdlBackend::Delay(uint32_t delayMs) {
     pointer_.Apply(false);
     PresentIfChanged();
   }
-  lastWasPoll_ = false;
+  pacing_.Paused();
 }
 
 }  // namespace

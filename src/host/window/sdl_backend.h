@@ -19,9 +19,10 @@
 // Every button transition reaches the mouse driver in order, and each one is seen by at
 // least one pointer query before the next applies, however fast the click.
 //
-// A poll that finds nothing new right after another poll waits for input (it returns as
-// soon as some arrives), so a loop that polls with no pause does not burn a core; a frame
-// is presented only when the picture or the pointer changed.
+// A poll that finds nothing new waits for input (it returns as soon as some arrives) once the
+// program has gone on polling with no pause of its own (host/poll_pacing.h), so a loop that
+// polls with no pause does not burn a core and a loop the program times keeps its time; a
+// frame is presented only when the picture or the pointer changed.
 //
 // The audio device is opened at the first tone, and never with --mute; without one the
 // program stays silent and writes nothing to standard error. A display that goes away, or a
