@@ -154,7 +154,7 @@ class SdlBackend : public Backend {
   bool lastWasPoll_ = false;
   bool lastHadNews_ = false;
   bool dropText_ = false;       // the text event after an Alt or Ctrl key
-  bool dropTyped_ = false;      // a file of the drop under way has typed its path
+  bool dropTyped_ = false;      // a file or text of the drop under way has typed
   uint16_t windowButtons_ = 0;  // after every event taken in
   PointerFeed pointer_;
   bool overPicture_ = false;  // the host's pointer
@@ -446,8 +446,10 @@ void SdlBackend::HandleEvent(const SDL_Event& event) {
       SDL_free(event.drop.file);
       break;
     case SDL_DROPTEXT:
-      // Text dragged onto the window types as a paste of it does.
-      QueueText(PastedText(event.drop.file));
+      // Text dragged onto the window types as a paste of it does: its first line, which is
+      // the drop's first text event (SDL sends one a line).
+      if (!dropTyped_) QueueText(PastedText(event.drop.file));
+      dropTyped_ = true;
       SDL_free(event.drop.file);
       break;
     case SDL_MOUSEMOTION:
