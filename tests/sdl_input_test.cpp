@@ -15,20 +15,12 @@
 #include "host/window/sdl_backend.h"
 #include "machine/backend.h"
 #include "machine/keyboard.h"
+#include "sdl_events.h"
 #include "temp_folder.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-void PushKey(SDL_Keycode sym, uint16_t mod) {
-  SDL_Event event{};
-  event.type = SDL_KEYDOWN;
-  event.key.state = SDL_PRESSED;
-  event.key.keysym.sym = sym;
-  event.key.keysym.mod = mod;
-  ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-}
 
 // A drop of one or more files (or texts: SDL's X11 drop sends one a line), with the events
 // that frame it.
@@ -46,13 +38,6 @@ void PushDrop(const std::vector<std::string>& items, SDL_EventType type = SDL_DR
   event = SDL_Event{};
   event.type = SDL_DROPCOMPLETE;
   ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-}
-
-// Every character the program would read now, the queue moving into the buffer as it goes.
-std::string KeysRead() {
-  std::string read;
-  while (KeyPressed()) read += static_cast<char>(ReadKey());
-  return read;
 }
 
 class SdlInput : public ::testing::Test {

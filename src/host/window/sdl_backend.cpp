@@ -14,6 +14,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/app_icon.h"
@@ -22,6 +23,7 @@
 #include "host/stop_signals.h"
 #include "host/typed_input.h"
 #include "host/window/sdl_keys.h"
+#include "host/window/x11_selection.h"
 #include "machine/graphics.h"
 #include "machine/keyboard.h"
 #include "machine/mouse.h"
@@ -356,6 +358,18 @@ void SdlBackend::HandleKeyDown(const SDL_KeyboardEvent& key) {
 }
 
 void SdlBackend::Paste() {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
+    PasteText paste;
+    // SDL's own connection answers while the window waits, for a copy the window holds.
+    const ClipboardRead read = ReadClipboard(
+        DisplayString(info.info.x11.display),
+        [&paste](std::string_view piece) { paste.Take(piece); }, [] { SDL_PumpEvents(); });
+    // A read cut short types a line only when it arrived whole.
+    if (read == ClipboardRead::Whole || paste.Whole()) QueueText(paste.Text());
+    return;
+  }
   char* clipboard = SDL_GetClipboardText();
   if (clipboard != nullptr) QueueText(PastedText(clipboard));
   SDL_free(clipboard);
