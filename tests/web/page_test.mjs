@@ -302,6 +302,52 @@ test('a drop onto the picture of a file the page cannot add beeps', async (brows
   assert(JSON.stringify(await page.evaluate(() => window.beeps)) === '[[1000,100]]', 'the beep is not 1000 Hz for 100 ms');
 });
 
+// A script may name a dropped file with a path; a picker never does. Each lands in the start
+// folder under its last part, or is refused when that names no file.
+test('a dropped file\'s name is its last part, and a name of no file is refused', async (browser) => {
+  const page = await openPage(browser, pagePath);
+  await mainScreen(page);
+  // The printer's capture holds a printout already.
+  await page.evaluate(() => Module.FS.writeFile('/LPT1/PRINTOUTS', 'printed\r\n'));
+  const cases = [
+    // [the dropped file's name, the name it is added as, or null when it is refused]
+    ['../../LPT1/PRINTOUTS', 'PRINTOUTS'],
+    ['REPORT/NOTES.REP', 'NOTES.REP'],
+    ['..\\..\\LETTER.TXT', 'LETTER.TXT'],
+    ['..', null],
+    ['.', null],
+    ['', null],
+    ['FOLDER/', null],
+    ['a/b/..', null],
+  ];
+  await page.evaluate((cases) => {
+    const dropped = new DataTransfer();
+    for (const [name] of cases) dropped.items.add(new File([`bytes of ${name}`], name));
+    document.getElementById('bar').dispatchEvent(new DragEvent('drop', { dataTransfer: dropped, bubbles: true, cancelable: true }));
+  }, cases);
+  assert(await until(() => page.$eval('#files-said', e => e.textContent.includes('Added'))),
+         'the drop added nothing: ' + await page.$eval('#files-said', e => e.textContent));
+  const said = await page.$eval('#files-said', e => e.textContent);
+  const added = cases.filter(([, as]) => as !== null).map(([, as]) => as);
+  assert(said.startsWith('Added to C:\\FILES: ' + added.join(', ') + '. '), `the page said: ${said}`);
+  for (const [name, as] of cases) {
+    if (as === null) {
+      assert(said.includes(`"${name}" is not added: it names no file`), `"${name}" was not refused: ${said}`);
+      continue;
+    }
+    const bytes = await page.evaluate(as => new TextDecoder().decode(Module.FS.readFile('/C/FILES/' + as)), as);
+    assert(bytes === `bytes of ${name}`, `C:\\FILES\\${as} holds "${bytes}", not the file named "${name}"`);
+  }
+  const untouched = await page.evaluate(() => ({
+    printouts: new TextDecoder().decode(Module.FS.readFile('/LPT1/PRINTOUTS')),
+    reports: Module.FS.readdir('/C/FILES/REPORT'),
+    top: Module.FS.readdir('/C'),
+  }));
+  assert(untouched.printouts === 'printed\r\n', `the printer's capture now holds "${untouched.printouts}"`);
+  assert(!untouched.reports.includes('NOTES.REP'), `a drop wrote into REPORT: ${untouched.reports}`);
+  assert(JSON.stringify(untouched.top.sort()) === '[".","..","FILES"]', `drive C: holds ${untouched.top}`);
+});
+
 test('a file at the page\'s limit counts; one larger is refused, and its name then cannot be opened', async (browser) => {
   const folder = headlessFolder('limit', { 'BIG.TXT': FILE_LIMIT_BYTES });
   const shot = runHeadless(folder, SKIP_SPLASH + 'key alt+f\nwait 400\ntype BIG.TXT\nkey enter\nwait 500\n' +
