@@ -15,43 +15,29 @@
 #include "host/window/sdl_backend.h"
 #include "machine/backend.h"
 #include "machine/keyboard.h"
+#include "sdl_events.h"
 #include "temp_folder.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-void PushKey(SDL_Keycode sym, uint16_t mod) {
-  SDL_Event event{};
-  event.type = SDL_KEYDOWN;
-  event.key.state = SDL_PRESSED;
-  event.key.keysym.sym = sym;
-  event.key.keysym.mod = mod;
-  ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-}
-
-// A drop of one or more files, with the events that frame it.
-void PushDrop(const std::vector<std::string>& hostPaths) {
+// A drop of one or more files (or texts: SDL's X11 drop sends one a line), with the events
+// that frame it.
+void PushDrop(const std::vector<std::string>& items, SDL_EventType type = SDL_DROPFILE) {
   SDL_Event event{};
   event.type = SDL_DROPBEGIN;
   ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-  for (const std::string& path : hostPaths) {
+  for (const std::string& item : items) {
     event = SDL_Event{};
-    event.type = SDL_DROPFILE;
+    event.type = type;
     // The backend frees it, as it frees SDL's own.
-    event.drop.file = SDL_strdup(path.c_str());
+    event.drop.file = SDL_strdup(item.c_str());
     ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
   }
   event = SDL_Event{};
   event.type = SDL_DROPCOMPLETE;
   ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-}
-
-// Every character the program would read now, the queue moving into the buffer as it goes.
-std::string KeysRead() {
-  std::string read;
-  while (KeyPressed()) read += static_cast<char>(ReadKey());
-  return read;
 }
 
 class SdlInput : public ::testing::Test {
@@ -113,6 +99,15 @@ TEST_F(SdlInput, ADroppedFileTypesItsDosPathOrBeeps) {
   // The disk driver writes in real time and its file is buffered: give it time to flush.
   std::this_thread::sleep_for(500ms);
   EXPECT_GT(SoundingSamples(Folder->Read("audio.raw")), 0u) << "the refused drop's beep";
+}
+
+// A dropped text types as its paste does, its first line only, however many text events
+// the drop sends; the next drop types again.
+TEST_F(SdlInput, ADroppedTextTypesItsFirstLine) {
+  PushDrop({"NO\tTES.TXT", "second", "third"}, SDL_DROPTEXT);
+  EXPECT_EQ(KeysRead(), "NOTES.TXT");
+  PushDrop({"LETTER.TXT"}, SDL_DROPTEXT);
+  EXPECT_EQ(KeysRead(), "LETTER.TXT");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dos/dosfs.h"
@@ -33,7 +34,48 @@ TEST(TypedInput, APasteTypesItsFirstLineOfPrintableAscii) {
       {"cut at 255 printable ones", std::string(10, '\t') + std::string(260, 'b'),
        std::string(255, 'b')},
   };
-  for (const PasteCase& c : cases) EXPECT_EQ(PastedText(c.clipboard), c.typed) << c.name;
+  for (const PasteCase& c : cases) {
+    EXPECT_EQ(PastedText(c.clipboard), c.typed) << c.name;
+    // A large clipboard arrives in pieces: wherever they are cut, the same text is typed.
+    for (size_t cut = 0; cut <= c.clipboard.size(); ++cut) {
+      PasteText paste;
+      paste.Take(std::string_view(c.clipboard).substr(0, cut));
+      paste.Take(std::string_view(c.clipboard).substr(cut));
+      EXPECT_EQ(paste.Text(), c.typed) << c.name << ", cut at " << cut;
+    }
+  }
+}
+
+// A paste is known whole at its first line end or its 255th character, whatever follows.
+TEST(TypedInput, APasteInPiecesIsWholeAtItsFirstLineEndOrItsLimit) {
+  struct WholeCase {
+    std::string name;
+    std::vector<std::string> pieces;
+    bool whole;
+    std::string typed;
+  };
+  const std::vector<WholeCase> cases{
+      {"a line with no end yet", {"NOTES", ".TXT"}, false, "NOTES.TXT"},
+      {"a line end in the second piece", {"NOTES", ".TXT\nLETTER.TXT", "MORE"}, true, "NOTES.TXT"},
+      {"255 characters",
+       {std::string(200, 'a'), std::string(55, 'a')},
+       true,
+       std::string(255, 'a')},
+      {"254 characters and control bytes",
+       {std::string(254, 'a') + "\t\x01"},
+       false,
+       std::string(254, 'a')},
+      {"a line end after 255 characters",
+       {std::string(255, 'a'), "\n", std::string(3'000'000, 'b')},
+       true,
+       std::string(255, 'a')},
+  };
+  for (const WholeCase& c : cases) {
+    PasteText paste;
+    for (const std::string& piece : c.pieces) paste.Take(piece);
+    EXPECT_EQ(paste.Whole(), c.whole) << c.name;
+    EXPECT_EQ(paste.Text(), c.typed) << c.name;
+  }
 }
 
 TEST(TypedInput, ADroppedFileTypesItsDosPathWhenTheFieldHoldsIt) {

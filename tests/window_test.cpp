@@ -28,6 +28,7 @@
 #include "disk_audio.h"
 #include "machine/palette.h"
 #include "scenario.h"
+#include "x_server.h"
 #include "x_view.h"
 
 namespace {
@@ -36,8 +37,6 @@ using namespace std::chrono_literals;
 using SteadyClock = std::chrono::steady_clock;
 
 constexpr auto HangGuard = 60s;
-constexpr int ScreenW = 1400;
-constexpr int ScreenH = 1000;
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -91,58 +90,6 @@ std::optional<int> WaitFor(pid_t pid, SteadyClock::duration limit) {
     std::this_thread::sleep_for(5ms);
   }
 }
-
-void Stop(pid_t pid) {
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-}
-
-class XServer {
- public:
-  explicit XServer(int screenW = ScreenW, int screenH = ScreenH) {
-    int ends[2];
-    if (pipe(ends) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(ends[0]);
-      const int null = open("/dev/null", O_RDWR);
-      dup2(null, STDIN_FILENO);
-      dup2(null, STDOUT_FILENO);
-      dup2(null, STDERR_FILENO);
-      const std::string fd = std::to_string(ends[1]);
-      const std::string screen = std::to_string(screenW) + "x" + std::to_string(screenH) + "x24";
-      // -displayfd: the server takes the first free display and names it on the pipe.
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0",
-             screen.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(ends[1]);
-    std::string number;
-    pollfd ready{ends[0], POLLIN, 0};
-    char c = 0;
-    while (number.find('\n') == std::string::npos && poll(&ready, 1, 20000) == 1 &&
-           read(ends[0], &c, 1) == 1) {
-      number += c;
-    }
-    close(ends[0]);
-    while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
-    if (pid_ > 0 && !number.empty()) display_ = ":" + number;
-  }
-  ~XServer() { Kill(); }
-  XServer(const XServer&) = delete;
-  XServer& operator=(const XServer&) = delete;
-
-  bool Started() const { return !display_.empty(); }
-  const std::string& Display() const { return display_; }
-  void Kill() {
-    if (pid_ > 0) Stop(pid_);
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  std::string display_;
-};
 
 // What xwd sees of a window, as 8-bit colours.
 struct Capture {
@@ -252,7 +199,7 @@ class WindowSession {
     window_ = window_.substr(window_.rfind('\n') + 1);
   }
   ~WindowSession() {
-    if (pid_ > 0) Stop(pid_);
+    if (pid_ > 0) StopProcess(pid_);
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);
   }
@@ -276,7 +223,7 @@ class WindowSession {
   std::string Output(const std::vector<std::string>& args) const {
     const std::string out = dir_ + "/output";
     const pid_t tool = Spawn(args, display_, "", out);
-    if (!WaitFor(tool, HangGuard)) Stop(tool);
+    if (!WaitFor(tool, HangGuard)) StopProcess(tool);
     return ReadAll(out);
   }
   // Gives the window the keyboard (there is no window manager to do it) and presses the
@@ -303,7 +250,7 @@ class WindowSession {
   std::optional<Capture> Grab() const {
     const std::string out = dir_ + "/window.xwd";
     const pid_t xwd = Spawn({"xwd", "-silent", "-id", window_, "-out", out}, display_, "");
-    if (!WaitFor(xwd, HangGuard)) Stop(xwd);
+    if (!WaitFor(xwd, HangGuard)) StopProcess(xwd);
     return ParseXwd(ReadAll(out));
   }
 
@@ -647,12 +594,12 @@ class WindowTimes : public WindowTest, public testing::WithParamInterface<TimeCa
     }
     EXPECT_NE(window, 0u) << "no window";
     if (window == 0) {
-      Stop(program);
+      StopProcess(program);
       return {};
     }
     const auto shown = WhenShows(view, window, title, shots[0]);
     const auto ended = WhenShows(view, window, title, shots[1]);
-    Stop(program);
+    StopProcess(program);
     return {MsBetween(shown, ended)};
   }
 
@@ -977,29 +924,53 @@ TEST_F(WindowTest, TheWindowHasItsDesktopEntrysClassAndIcon) {
                                  << " expected";
 }
 
-// Whatever takes the window away from outside, the program says so in one line that names
-// the display, never with Xlib's report of the failed request, and ends with 1.
 // Shift+Insert types the clipboard's first line into the file-name field, a tab skipped, as
-// if it had been typed there.
+// if it had been typed there, however large the clipboard is: from 2 MB X sends it in pieces.
+// The holder, xclip serving one request, ends once it has handed the whole clipboard over.
 TEST_F(WindowTest, ShiftInsertPastesTheClipboardIntoTheField) {
+  struct ClipboardCase {
+    std::string name;
+    std::string clipboard;
+    std::string target;  // the one kind of text the holder offers
+  };
+  const std::vector<ClipboardCase> cases{
+      {"a small clipboard", "NO\tTES.TXT\nsecond line\n", "UTF8_STRING"},
+      {"3 MB after a short first line", "NOTES.TXT\n" + std::string(3'000'000, 'x'), "UTF8_STRING"},
+      {"3 MB of tabs before the name", std::string(3'000'000, '\t') + "NO\tTES.TXT", "UTF8_STRING"},
+      {"a holder of Latin-1 text only", "NOTES.TXT\n", "STRING"},
+  };
   const std::vector<Shot> shots = HeadlessShots(
       std::string(SkipSplash) +
           "shot main\nkey alt+f\ntype NOTES.TXT\nwait 1000\nshot typed\nkey esc\nkey esc\n",
       {"main", "typed"});
-  auto session = StartAtMainScreen(shots[0], {"--scale", "1"});
-  ASSERT_TRUE(session);
-  const std::string clipboard = scenario_.Dir() + "/clipboard";
-  std::ofstream(clipboard) << "NO\tTES.TXT\nsecond line\n";
-  // xclip holds the selection in a process of its own until the X server goes.
-  const pid_t xclip =
-      Spawn({"xclip", "-selection", "clipboard", "-i", clipboard}, server_.Display(), "");
-  ASSERT_EQ(WaitFor(xclip, HangGuard), 0) << "xclip";
-  session->Keys({"alt+f"});
-  std::this_thread::sleep_for(500ms);
-  session->Keys({"shift+Insert"});
-  EXPECT_TRUE(session->WaitUntilShows(shots[1])) << "the field holding the clipboard's name";
+  for (const ClipboardCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto session = StartAtMainScreen(shots[0], {"--scale", "1"});
+    ASSERT_TRUE(session);
+    const std::string clipboard = scenario_.Dir() + "/clipboard";
+    std::ofstream(clipboard, std::ios::binary) << c.clipboard;
+    const pid_t xclip = Spawn({"xclip", "-selection", "clipboard", "-t", c.target, "-loops", "1",
+                               "-quiet", "-i", clipboard},
+                              server_.Display(), "");
+    // Asking what it holds is no request of the text, which xclip counts.
+    const auto deadline = SteadyClock::now() + HangGuard;
+    while (session->Output({"xclip", "-o", "-selection", "clipboard", "-t", "TARGETS"})
+                   .find(c.target) == std::string::npos &&
+           SteadyClock::now() < deadline) {
+      std::this_thread::sleep_for(50ms);
+    }
+    session->Keys({"alt+f"});
+    std::this_thread::sleep_for(500ms);
+    session->Keys({"shift+Insert"});
+    EXPECT_TRUE(session->WaitUntilShows(shots[1])) << "the field holding the clipboard's name";
+    const std::optional<int> holderEnd = WaitFor(xclip, 20s);
+    EXPECT_EQ(holderEnd, 0) << "the clipboard's holder was left waiting";
+    if (!holderEnd) StopProcess(xclip);
+  }
 }
 
+// Whatever takes the window away from outside, the program says so in one line that names
+// the display, never with Xlib's report of the failed request, and ends with 1.
 TEST_F(WindowTest, ALostDisplayOrWindowEndsTheProgramWith1AndOneLineNamingIt) {
   for (const bool killServer : {false, true}) {
     SCOPED_TRACE(killServer ? "the X server killed" : "the window destroyed");

@@ -4,13 +4,22 @@
 #include "machine/keyboard.h"
 
 std::string PastedText(std::string_view clipboard) {
-  std::string text;
-  for (const char c : clipboard.substr(0, clipboard.find_first_of("\r\n"))) {
-    if (text.size() == PasteLimit) break;
+  PasteText paste;
+  paste.Take(clipboard);
+  return paste.Text();
+}
+
+void PasteText::Take(std::string_view piece) {
+  for (const char c : piece) {
+    if (whole_) return;
     const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 32 && byte < 127) text += c;
+    if (c == '\r' || c == '\n') {
+      whole_ = true;
+    } else if (byte >= 32 && byte < 127) {
+      text_ += c;
+      whole_ = text_.size() == PasteLimit;
+    }
   }
-  return text;
 }
 
 std::optional<std::string> DroppedPath(std::string_view hostPath) {

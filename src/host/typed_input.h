@@ -20,6 +20,20 @@ constexpr uint32_t RefusedDropMs = 100;
 // The clipboard's printable ASCII characters up to its first line end (CR or LF), other
 // bytes skipped, cut at PasteLimit.
 std::string PastedText(std::string_view clipboard);
+
+// The same text taken from a clipboard that arrives in pieces, holding no more than it types
+// however large the clipboard is: Text() after the pieces is PastedText of them joined.
+class PasteText {
+ public:
+  void Take(std::string_view piece);
+  const std::string& Text() const { return text_; }
+  // A line end or PasteLimit has been reached: no later piece can change the text.
+  bool Whole() const { return whole_; }
+
+ private:
+  std::string text_;
+  bool whole_ = false;
+};
 // The DOS path of a dropped host file or folder, through the mapped drive that names it;
 // nothing when no drive reaches it, it does not exist, or the path is longer than
 // DroppedPathLimit.

@@ -302,6 +302,52 @@ test('a drop onto the picture of a file the page cannot add beeps', async (brows
   assert(JSON.stringify(await page.evaluate(() => window.beeps)) === '[[1000,100]]', 'the beep is not 1000 Hz for 100 ms');
 });
 
+// A script may name a dropped file with a path; a picker never does. Each lands in the start
+// folder under its last part, or is refused when that names no file.
+test('a dropped file\'s name is its last part, and a name of no file is refused', async (browser) => {
+  const page = await openPage(browser, pagePath);
+  await mainScreen(page);
+  // The printer's capture holds a printout already.
+  await page.evaluate(() => Module.FS.writeFile('/LPT1/PRINTOUTS', 'printed\r\n'));
+  const cases = [
+    // [the dropped file's name, the name it is added as, or null when it is refused]
+    ['../../LPT1/PRINTOUTS', 'PRINTOUTS'],
+    ['REPORT/NOTES.REP', 'NOTES.REP'],
+    ['..\\..\\LETTER.TXT', 'LETTER.TXT'],
+    ['..', null],
+    ['.', null],
+    ['', null],
+    ['FOLDER/', null],
+    ['a/b/..', null],
+  ];
+  await page.evaluate((cases) => {
+    const dropped = new DataTransfer();
+    for (const [name] of cases) dropped.items.add(new File([`bytes of ${name}`], name));
+    document.getElementById('bar').dispatchEvent(new DragEvent('drop', { dataTransfer: dropped, bubbles: true, cancelable: true }));
+  }, cases);
+  assert(await until(() => page.$eval('#files-said', e => e.textContent.includes('Added'))),
+         'the drop added nothing: ' + await page.$eval('#files-said', e => e.textContent));
+  const said = await page.$eval('#files-said', e => e.textContent);
+  const added = cases.filter(([, as]) => as !== null).map(([, as]) => as);
+  assert(said.startsWith('Added to C:\\FILES: ' + added.join(', ') + '. '), `the page said: ${said}`);
+  for (const [name, as] of cases) {
+    if (as === null) {
+      assert(said.includes(`"${name}" is not added: it names no file`), `"${name}" was not refused: ${said}`);
+      continue;
+    }
+    const bytes = await page.evaluate(as => new TextDecoder().decode(Module.FS.readFile('/C/FILES/' + as)), as);
+    assert(bytes === `bytes of ${name}`, `C:\\FILES\\${as} holds "${bytes}", not the file named "${name}"`);
+  }
+  const untouched = await page.evaluate(() => ({
+    printouts: new TextDecoder().decode(Module.FS.readFile('/LPT1/PRINTOUTS')),
+    reports: Module.FS.readdir('/C/FILES/REPORT'),
+    top: Module.FS.readdir('/C'),
+  }));
+  assert(untouched.printouts === 'printed\r\n', `the printer's capture now holds "${untouched.printouts}"`);
+  assert(!untouched.reports.includes('NOTES.REP'), `a drop wrote into REPORT: ${untouched.reports}`);
+  assert(JSON.stringify(untouched.top.sort()) === '[".","..","FILES"]', `drive C: holds ${untouched.top}`);
+});
+
 test('a file at the page\'s limit counts; one larger is refused, and its name then cannot be opened', async (browser) => {
   const folder = headlessFolder('limit', { 'BIG.TXT': FILE_LIMIT_BYTES });
   const shot = runHeadless(folder, SKIP_SPLASH + 'key alt+f\nwait 400\ntype BIG.TXT\nkey enter\nwait 500\n' +
@@ -336,27 +382,76 @@ test('a file at the page\'s limit counts; one larger is refused, and its name th
          'the page\'s audio did not start and pause again: ' + await page.evaluate(() => audio && audio.state));
 });
 
-test('the page for serving, beside its wasm, runs from a server', async (browser) => {
-  const shot = runHeadless(headlessFolder('served'), SKIP_SPLASH + 'shot main\nkey alt+q\n');
-  const folder = path.join(path.dirname(pagePath), 'served');
-  assert(JSON.stringify(fs.readdirSync(folder).sort()) === '["quillmark.html","quillmark.wasm"]',
-         `served/ holds ${fs.readdirSync(folder)}`);
+// Serves the files of the folder (not its subfolders) from an address of its own, which is
+// an origin of its own to the browser; calls body with that origin.
+async function serving(folder, body) {
   const types = { '.html': 'text/html', '.wasm': 'application/wasm' };
   const server = http.createServer((request, response) => {
     const file = path.join(folder, path.basename(new URL(request.url, 'http://here').pathname));
     // The browser asks for an icon the page does not have.
-    if (!fs.existsSync(file)) { response.writeHead(file.endsWith('favicon.ico') ? 204 : 404); response.end(); return; }
+    if (!fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      response.writeHead(file.endsWith('favicon.ico') ? 204 : 404);
+      response.end();
+      return;
+    }
     response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
     response.end(fs.readFileSync(file));
   });
   await new Promise(resolve => server.listen(0, '127.0.0.1', resolve));
   try {
-    const page = await openPage(browser, `http://127.0.0.1:${server.address().port}/quillmark.html`);
-    await mainScreen(page);
-    await showsShot(page, shot('main'), 'the served page\'s main screen');
+    await body(`http://127.0.0.1:${server.address().port}`);
   } finally {
     server.close();
   }
+}
+
+test('the page for serving, beside its wasm, runs from a server', async (browser) => {
+  const shot = runHeadless(headlessFolder('served'), SKIP_SPLASH + 'shot main\nkey alt+q\n');
+  const folder = path.join(path.dirname(pagePath), 'served');
+  assert(JSON.stringify(fs.readdirSync(folder).sort()) === '["quillmark.html","quillmark.wasm"]',
+         `served/ holds ${fs.readdirSync(folder)}`);
+  await serving(folder, async (origin) => {
+    const page = await openPage(browser, `${origin}/quillmark.html`);
+    await mainScreen(page);
+    await showsShot(page, shot('main'), 'the served page\'s main screen');
+  });
+});
+
+// The browser's storage made full through the DevTools protocol, for the page's origin alone
+// (a fresh one: nothing any other test kept is there).
+test('a report the full storage cannot keep is said at once, and kept once there is room', async (browser) => {
+  await serving(path.dirname(pagePath), async (origin) => {
+    const status = page => page.$eval('#status', e => e.textContent);
+    let page = await openPage(browser, `${origin}/quillmark.html`, `clock=${CLOCK}`);
+    assert(await until(async () => await status(page) === '0 reports read from this browser'),
+           `the status at the first visit is "${await status(page)}"`);
+    const cdp = await page.target().createCDPSession();
+    // A quota of one byte: the quota of 0 lifts every limit instead.
+    await cdp.send('Storage.overrideQuotaForOrigin', { origin, quotaSize: 1 });
+    await mainScreen(page);
+    await pick(page, localFile('LETTER.TXT', LETTER), 'LETTER.TXT');
+    await chord(page, ['Alt'], 'KeyF');
+    await typeKeys(page, 'LETTER.TXT');
+    await page.keyboard.press('Enter');
+    const refused = 'LETTER.REP could not be kept in this browser: its storage for this page is full';
+    assert(await until(async () => (await status(page)).startsWith(refused), 5000),
+           `the status after the count in a full storage is "${await status(page)}"`);
+    assert(await page.evaluate(() => window.quillmark.reports !== 'saved'), 'the page says the report is kept');
+
+    // Room again: the next pause saves what has not changed since the failed save.
+    await cdp.send('Storage.overrideQuotaForOrigin', { origin });
+    await page.keyboard.press('Escape');
+    assert(await until(() => page.evaluate(() => window.quillmark.reports === 'saved'), 5000),
+           `the report was not saved once there was room: "${await status(page)}"`);
+    assert(await status(page) === 'Reports are kept in this browser', `the status is "${await status(page)}"`);
+    await page.close();
+
+    page = await openPage(browser, `${origin}/quillmark.html`, `clock=${CLOCK}`);
+    assert(await until(async () => await status(page) === '1 report read from this browser'),
+           `the status at the next visit is "${await status(page)}"`);
+    const stored = await page.evaluate(() => Module.FS.readdir('/C/FILES/REPORT'));
+    assert(stored.includes('LETTER.REP'), `the next visit lost the report: REPORT holds ${stored}`);
+  });
 });
 
 test('Alt+Q ends the program with 0, and the page says it has ended', async (browser) => {

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/app_icon.h"
@@ -24,6 +25,7 @@
 #include "host/typed_input.h"
 #include "host/window/sdl_keys.h"
 #include "host/window/window_scale.h"
+#include "host/window/x11_selection.h"
 #include "machine/graphics.h"
 #include "machine/keyboard.h"
 #include "machine/mouse.h"
@@ -155,7 +157,7 @@ class SdlBackend : public Backend {
   ShownPicture shown_;
   PollPacing pacing_;
   bool dropText_ = false;       // the text event after an Alt or Ctrl key
-  bool dropTyped_ = false;      // a file of the drop under way has typed its path
+  bool dropTyped_ = false;      // a file or text of the drop under way has typed
   uint16_t windowButtons_ = 0;  // after every event taken in
   PointerFeed pointer_;
   bool overPicture_ = false;  // the host's pointer
@@ -362,6 +364,18 @@ void SdlBackend::HandleKeyDown(const SDL_KeyboardEvent& key) {
 }
 
 void SdlBackend::Paste() {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
+    PasteText paste;
+    // SDL's own connection answers while the window waits, for a copy the window holds.
+    const ClipboardRead read = ReadClipboard(
+        DisplayString(info.info.x11.display),
+        [&paste](std::string_view piece) { paste.Take(piece); }, [] { SDL_PumpEvents(); });
+    // A read cut short types a line only when it arrived whole.
+    if (read == ClipboardRead::Whole || paste.Whole()) QueueText(paste.Text());
+    return;
+  }
   char* clipboard = SDL_GetClipboardText();
   if (clipboard != nullptr) QueueText(PastedText(clipboard));
   SDL_free(clipboard);
@@ -452,8 +466,10 @@ void SdlBackend::HandleEvent(const SDL_Event& event) {
       SDL_free(event.drop.file);
       break;
     case SDL_DROPTEXT:
-      // Text dragged onto the window types as a paste of it does.
-      QueueText(PastedText(event.drop.file));
+      // Text dragged onto the window types as a paste of it does: its first line, which is
+      // the drop's first text event (SDL sends one a line).
+      if (!dropTyped_) QueueText(PastedText(event.drop.file));
+      dropTyped_ = true;
       SDL_free(event.drop.file);
       break;
     case SDL_MOUSEMOTION:

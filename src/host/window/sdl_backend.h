@@ -13,8 +13,9 @@
 //
 // Keystrokes wait in the keyboard's queue for room in the BIOS buffer, so that none typed
 // faster than the program reads is lost or reordered. Shift+Insert types the clipboard's
-// text and a dropped file its DOS path, through the same queue (see typed_input.h); a drop
-// that types nothing beeps.
+// text (on X11 read by the window itself, however large: x11_selection.h), a dropped file its
+// DOS path and a dropped text its first line, through the same queue (see typed_input.h);
+// only the first file or text of a drop types, and a file that types nothing beeps.
 //
 // Every button transition reaches the mouse driver in order, and each one is seen by at
 // least one pointer query before the next applies, however fast the click.
