@@ -17,6 +17,7 @@
 
 #include "deep_folder.h"
 #include "machine/graphics.h"
+#include "read_error_shim.h"
 #include "reports/report_file.h"
 #include "reports/report_state.h"
 #include "scenario.h"
@@ -239,28 +240,44 @@ TEST(FileCount, RefusedNamesShowTheErrorPanelAndWriteNoReport) {
   }
 }
 
-// A file cut short while it is counted cannot be read: no figure, no report, and the error
-// panel with its beep as for a file that cannot be opened; the earlier report stays.
-TEST(FileCount, AFileCutShortWhileCountedShowsTheErrorPanelAndKeepsTheEarlierReport) {
-  Scenario scenario;
-  scenario.WriteFile("SHRINKS.TXT", std::string(size_t{3} << 20, 'x'));
-  scenario.WriteFile("REPORT/SHRINKS.REP", "the earlier report\r\n");
-  const std::string log = scenario.Dir() + "/.tone";
-  const CutWhileCounted cut("SHRINKS.TXT", size_t{1} << 20);
-  const RunResult result = scenario.Run(std::string(SkipSplash) +
-                                            "shot before\nkey alt+f\nwait 400\ntype SHRINKS.TXT\n"
-                                            "key enter\nshot panel\nkey x\nwait 400\nshot after\n"
-                                            "key alt+q\n",
-                                        {"--log", log});
-  ASSERT_EQ(result.exitCode, 0) << result.errorText;
-  EXPECT_EQ(WrongErrorText(scenario.LoadShot("panel")), 0);
-  const std::string first = FirstLogLine(log);
-  EXPECT_TRUE(first.ends_with(" tone 1000")) << first;
-  const Shot before = scenario.LoadShot("before");
-  ASSERT_FALSE(before.Empty());
-  EXPECT_EQ(scenario.LoadShot("after").pixels, before.pixels) << "no report dialog";
-  EXPECT_EQ(scenario.ReadFile("REPORT/SHRINKS.REP"), "the earlier report\r\n");
-  EXPECT_EQ(ReportFolder(scenario), std::vector<std::string>{"SHRINKS.REP"});
+// A file cut short while it is counted, or whose reading fails part-way while it keeps its
+// size, cannot be read: no figure, no report, and the error panel with its beep as for a file
+// that cannot be opened; the earlier report stays.
+TEST(FileCount, AFileThatCannotBeReadWholeShowsTheErrorPanelAndKeepsTheEarlierReport) {
+  struct UnreadCase {
+    const char* name;
+    FailingMaps maps;  // Pass: cut short instead
+  };
+  for (const UnreadCase& c : {UnreadCase{"cut short", FailingMaps::Pass},
+                              UnreadCase{"a mapped read fails", FailingMaps::Fault},
+                              UnreadCase{"a read in blocks fails", FailingMaps::Refuse}}) {
+    SCOPED_TRACE(c.name);
+    Scenario scenario;
+    scenario.WriteFile("UNREAD.TXT", std::string(size_t{3} << 20, 'x'));
+    scenario.WriteFile("REPORT/UNREAD.REP", "the earlier report\r\n");
+    const std::string log = scenario.Dir() + "/.tone";
+    const std::string script = std::string(SkipSplash) +
+                               "shot before\nkey alt+f\nwait 400\ntype UNREAD.TXT\n"
+                               "key enter\nshot panel\nkey x\nwait 400\nshot after\n"
+                               "key alt+q\n";
+    RunResult result;
+    if (c.maps == FailingMaps::Pass) {
+      const CutWhileCounted cut("UNREAD.TXT", size_t{1} << 20);
+      result = scenario.Run(script, {"--log", log});
+    } else {
+      const FailingReads failing("/UNREAD.TXT", size_t{1} << 20, c.maps);
+      result = scenario.Run(script, {"--log", log});
+    }
+    ASSERT_EQ(result.exitCode, 0) << result.errorText;
+    EXPECT_EQ(WrongErrorText(scenario.LoadShot("panel")), 0);
+    const std::string first = FirstLogLine(log);
+    EXPECT_TRUE(first.ends_with(" tone 1000")) << first;
+    const Shot before = scenario.LoadShot("before");
+    ASSERT_FALSE(before.Empty());
+    EXPECT_EQ(scenario.LoadShot("after").pixels, before.pixels) << "no report dialog";
+    EXPECT_EQ(scenario.ReadFile("REPORT/UNREAD.REP"), "the earlier report\r\n");
+    EXPECT_EQ(ReportFolder(scenario), std::vector<std::string>{"UNREAD.REP"});
+  }
 }
 
 TEST(FileCount, ADirectoryIsAcceptedWithSize0) {

@@ -1,5 +1,6 @@
 // The shell subcommands run as a user runs them: count, report, reports and help, their
 // output on small files, their exit codes, and reports that agree with the screen's.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -15,6 +16,7 @@
 #include "command_run.h"
 #include "deep_folder.h"
 #include "golden_report.h"
+#include "read_error_shim.h"
 #include "scenario.h"
 #include "shrink_shim.h"
 #include "small_disk.h"
@@ -128,6 +130,83 @@ TEST_F(ShellCount, AFileCutShortWhileCountedIsNamedNotCountedAndItsReportKept) {
   EXPECT_EQ(result.output, "6 3 1 one.txt\n6 3 1 total\n");
   EXPECT_EQ(result.errorText, "quillmark: shrinks.txt: Cut short while it was counted\n");
   EXPECT_EQ(scenario_.ReadFile("REPORT/SHRINKS.REP"), "the earlier report\r\n");
+}
+
+// A read that fails after the file was opened, on every way a file is read: the file is
+// named with the C library's reason and has no row, the earlier report stays, and the end is
+// 1. Each case sets a file's reading to fail from a byte on while the file keeps its size.
+struct FailingReadCase {
+  const char* name;
+  size_t bytes;  // of fails.txt; 0: standard input, of 5,000 bytes
+  uint64_t failAfter;
+  FailingMaps maps;
+  std::vector<std::string> options;
+  // The first pieces dropped from the page cache, so that the threads leave the rest to one
+  // reader in order.
+  bool evicted = false;
+};
+
+TEST_F(ShellCount, AReadThatFailsIsNamedWithItsReasonOnEveryWayAFileIsRead) {
+  constexpr size_t MiB = size_t{1} << 20;
+  const std::vector<FailingReadCase> cases{
+      {"one read of a small file", 500'000, 1000, FailingMaps::Pass, {}},
+      {"the same, as JSON", 500'000, 1000, FailingMaps::Pass, {"--json"}},
+      {"the same, with the characters", 500'000, 1000, FailingMaps::Pass, {"--chars"}},
+      {"one thread, mapped", 3 * MiB, 3 * MiB / 2, FailingMaps::Fault, {}},
+      {"one thread, read in blocks where it cannot be mapped",
+       3 * MiB,
+       3 * MiB / 2,
+       FailingMaps::Refuse,
+       {}},
+      {"threads", 20 * MiB, 13 * MiB, FailingMaps::Pass, {}},
+      {"threads, the characters", 20 * MiB, 13 * MiB, FailingMaps::Pass, {"--chars"}},
+      {"in order after pieces dropped from the page cache",
+       20 * MiB,
+       13 * MiB,
+       FailingMaps::Pass,
+       {},
+       true},
+      {"Shift-JIS, mapped",
+       3 * MiB,
+       3 * MiB / 2,
+       FailingMaps::Fault,
+       {"--chars", "--encoding", "shift-jis"}},
+      {"Shift-JIS, read in blocks",
+       3 * MiB,
+       3 * MiB / 2,
+       FailingMaps::Refuse,
+       {"--chars", "--encoding", "shift-jis"}},
+      {"standard input", 0, 1000, FailingMaps::Pass, {}},
+  };
+  const std::string line = "ab c d\xe6\x97\xa5\r\n";
+  scenario_.WriteFile("REPORT/FAILS.REP", "the earlier report\r\n");
+  for (const FailingReadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool standardInput = c.bytes == 0;
+    std::string text;
+    while (text.size() < (standardInput ? 5000 : c.bytes)) text += line;
+    text.resize(standardInput ? 5000 : c.bytes);
+    std::vector<std::string> args = c.options;
+    if (!standardInput) {
+      scenario_.WriteFile("fails.txt", text);
+      args.insert(args.end(), {"--report", "fails.txt"});
+    }
+    if (c.evicted) {
+      const int fd = open((scenario_.Dir() + "/fails.txt").c_str(), O_RDONLY);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(fdatasync(fd), 0) << "pages must be clean to be dropped";
+      EXPECT_EQ(posix_fadvise(fd, 0, static_cast<off_t>(8 * MiB), POSIX_FADV_DONTNEED), 0);
+      close(fd);
+    }
+    const FailingReads failing(standardInput ? "pipe:[" : "/fails.txt", c.failAfter, c.maps);
+    const CommandResult result = Count(args, standardInput ? text : "");
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.output, "") << "no figure";
+    EXPECT_EQ(result.errorText, std::string("quillmark: ") +
+                                    (standardInput ? "standard input" : "fails.txt") +
+                                    ": Input/output error\n");
+    EXPECT_EQ(scenario_.ReadFile("REPORT/FAILS.REP"), "the earlier report\r\n");
+  }
 }
 
 TEST_F(ShellCount, StandardInputIsCountedWithoutAFileOrForADash) {
