@@ -44,23 +44,24 @@ std::string TakeFile(const std::string& path) {
 
 }  // namespace
 
-CommandResult RunCommand(const std::vector<std::string>& args, const std::string& workDir,
-                         const std::string& input, OutputTo output) {
+StartedCommand StartCommand(const std::vector<std::string>& args, const std::string& workDir,
+                            OutputTo output) {
   // A program that ends without reading all of its input must not end the test with it.
   std::signal(SIGPIPE, SIG_IGN);
-  const std::string outputPath = CaptureFile();
-  const std::string errorPath = CaptureFile();
+  StartedCommand started;
+  started.outputPath = CaptureFile();
+  started.errorPath = CaptureFile();
   int pipeEnds[2];
-  if (pipe2(pipeEnds, O_CLOEXEC) != 0) return {};
-  const pid_t child = fork();
-  if (child == 0) {
+  if (pipe2(pipeEnds, O_CLOEXEC) != 0) return started;
+  started.child = fork();
+  if (started.child == 0) {
     if (!EnterFolder(workDir)) _exit(127);
     dup2(pipeEnds[0], 0);
-    dup2(open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644), 2);
+    dup2(open(started.errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644), 2);
     if (output == OutputTo::Closed) {
       close(1);
     } else {
-      const std::string to = output == OutputTo::FullDisk ? "/dev/full" : outputPath;
+      const std::string to = output == OutputTo::FullDisk ? "/dev/full" : started.outputPath;
       dup2(open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644), 1);
     }
     std::vector<char*> argv;
@@ -73,21 +74,35 @@ CommandResult RunCommand(const std::vector<std::string>& args, const std::string
     _exit(127);
   }
   close(pipeEnds[0]);
+  started.input = pipeEnds[1];
+  return started;
+}
+
+CommandResult EndCommand(StartedCommand& started) {
+  if (started.input >= 0) close(started.input);
+  started.input = -1;
+  int status = 0;
+  if (started.child > 0) waitpid(started.child, &status, 0);
+  CommandResult result;
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.output = TakeFile(started.outputPath);
+  result.errorText = TakeFile(started.errorPath);
+  return result;
+}
+
+CommandResult RunCommand(const std::vector<std::string>& args, const std::string& workDir,
+                         const std::string& input, OutputTo output) {
+  StartedCommand started = StartCommand(args, workDir, output);
   std::thread writer([&] {
     size_t written = 0;
-    while (written < input.size()) {
-      const ssize_t n = write(pipeEnds[1], input.data() + written, input.size() - written);
+    while (started.input >= 0 && written < input.size()) {
+      const ssize_t n = write(started.input, input.data() + written, input.size() - written);
       if (n <= 0) break;
       written += static_cast<size_t>(n);
     }
-    close(pipeEnds[1]);
+    if (started.input >= 0) close(started.input);
+    started.input = -1;
   });
-  int status = 0;
-  waitpid(child, &status, 0);
   writer.join();
-  CommandResult result;
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  result.output = TakeFile(outputPath);
-  result.errorText = TakeFile(errorPath);
-  return result;
+  return EndCommand(started);
 }

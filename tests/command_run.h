@@ -2,6 +2,8 @@
 // what it writes to standard output and standard error.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -19,3 +21,15 @@ enum class OutputTo { Caught, FullDisk, Closed };
 // can name; input is what standard input gives.
 CommandResult RunCommand(const std::vector<std::string>& args, const std::string& workDir,
                          const std::string& input = "", OutputTo output = OutputTo::Caught);
+
+// A run of quillmark that has started and goes on meanwhile: several run at once.
+struct StartedCommand {
+  pid_t child = -1;
+  int input = -1;  // the writing end of its standard input
+  std::string outputPath;
+  std::string errorPath;
+};
+StartedCommand StartCommand(const std::vector<std::string>& args, const std::string& workDir,
+                            OutputTo output = OutputTo::Caught);
+// Waits for the run to end; its standard input ends first, if it has not yet.
+CommandResult EndCommand(StartedCommand& started);

@@ -119,6 +119,31 @@ TEST_F(ShellCount, ADeviceInTheReportsPlaceIsNoReportAndIsLeftAlone) {
   EXPECT_TRUE(std::filesystem::is_character_file(device));
 }
 
+// Two copies counting the same new files at once each take a report's name from the other
+// now and then: a whole report found there is replaced, as a later count's would be, so both
+// succeed and every report ends whole.
+TEST_F(ShellCount, TwoCopiesMakingTheSameNewReportsAtOnceBothSucceed) {
+  std::vector<std::string> args{"count", "--report", "--clock", "2026-12-24T09:05"};
+  for (int i = 0; i < 300; ++i) {
+    const std::string name = "F" + std::to_string(1000 + i) + ".TXT";
+    scenario_.WriteFile("many/" + name, std::string(static_cast<size_t>(i + 1), 'x'));
+    args.push_back(name);
+  }
+  const std::string many = scenario_.Dir() + "/many";
+  StartedCommand first = StartCommand(args, many);
+  StartedCommand second = StartCommand(args, many);
+  const CommandResult firstResult = EndCommand(first);
+  const CommandResult secondResult = EndCommand(second);
+  for (const CommandResult* result : {&firstResult, &secondResult}) {
+    EXPECT_EQ(result->exitCode, 0);
+    EXPECT_EQ(Lines(result->errorText), 0u) << result->errorText.substr(0, 200);
+    EXPECT_EQ(Lines(result->output), 301u) << "a row a file and the total";
+  }
+  const CommandResult listed = RunCommand({"reports"}, many);
+  EXPECT_EQ(listed.exitCode, 0) << listed.errorText;
+  EXPECT_EQ(Lines(listed.output), 300u) << "every report whole";
+}
+
 // A file cut short while it is counted has no figure: it is named, no report is written
 // and the earlier one stays.
 TEST_F(ShellCount, AFileCutShortWhileCountedIsNamedNotCountedAndItsReportKept) {
