@@ -409,7 +409,7 @@ TEST(FileCount, AFileNamedOnTheCommandLineThatNoDriveReachesEndsWith2) {
   unsetenv("SDL_VIDEODRIVER");
   const std::string drive = "C=" + scenario.Dir() + "/drive";
   const std::vector<std::pair<std::string, std::string>> cases{
-      {scenario.Dir() + "/drive/MISSING.TXT", "no such file"},
+      {scenario.Dir() + "/drive/MISSING.TXT", "No such file or directory"},
       {scenario.Dir() + "/outside.txt", "no drive reaches it (see --drive)"},
   };
   for (const auto& [file, why] : cases) {

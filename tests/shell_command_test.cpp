@@ -607,6 +607,44 @@ TEST(ShellReports, AFolderWithoutReportsListsNothing) {
   EXPECT_EQ(listed.output, "");
 }
 
+// Where a host call failed, the line names the C library's reason for it; where the program
+// itself refused, its own words stay.
+TEST(ShellWords, AFailedHostCallIsNamedWithTheCLibrarysReason) {
+  Scenario scenario;
+  scenario.WriteFile("file.txt", "ab c\r\n");
+  scenario.WriteFile("REPORT/JUNK.REP", "not one");
+  std::filesystem::create_symlink("loop", scenario.Dir() + "/loop");
+  std::filesystem::create_symlink("LOOP.REP", scenario.Dir() + "/REPORT/LOOP.REP");
+  std::filesystem::create_symlink("GONE.REP", scenario.Dir() + "/REPORT/BROKEN.REP");
+  struct WordsCase {
+    const char* name;
+    std::vector<std::string> args;
+    int exitCode;
+    std::string line;  // one line of standard error, without "quillmark: "
+  };
+  const std::vector<WordsCase> cases{
+      {"the screen's FILE, a link in a loop",
+       {"loop"},
+       2,
+       "loop: Too many levels of symbolic links"},
+      {"the screen's FILE, missing", {"missing.txt"}, 2, "missing.txt: No such file or directory"},
+      {"the screen's FILE, below a file", {"file.txt/x"}, 2, "file.txt/x: Not a directory"},
+      {"count, a link in a loop", {"count", "loop"}, 1, "loop: Too many levels of symbolic links"},
+      {"reports, a link in a loop",
+       {"reports"},
+       1,
+       "\\REPORT\\LOOP.REP: Too many levels of symbolic links"},
+      {"reports, a broken link", {"reports"}, 1, "\\REPORT\\BROKEN.REP: No such file or directory"},
+      {"reports, a file that is not a report", {"reports"}, 1, "JUNK.REP: not a report"},
+  };
+  for (const WordsCase& c : cases) {
+    const CommandResult result = RunCommand(c.args, scenario.Dir());
+    EXPECT_EQ(result.exitCode, c.exitCode) << c.name;
+    EXPECT_NE(result.errorText.find(c.line + "\n"), std::string::npos)
+        << c.name << ": " << result.errorText;
+  }
+}
+
 TEST(ShellHelp, DescribesEverySubcommand) {
   Scenario scenario;
   const CommandResult usage = RunCommand({"--help"}, scenario.Dir());

@@ -132,8 +132,10 @@ int ShellReports(int argc, char** argv) {
   for (; status == DosError::Ok; status = FindNext(search)) {
     const auto host = ResolveDosPath(reportDir + search.found.name);
     if (!host) {
-      // A link that leads nowhere.
-      Say(reportDir + search.found.name + ": " + std::strerror(ENOENT));
+      // A link that leads nowhere, or out of the drive, which the host itself reaches.
+      const int error = HostReachError(reportDir + search.found.name);
+      Say(reportDir + search.found.name + ": " +
+          (error != 0 ? std::strerror(error) : "a link out of its drive"));
       all = false;
       continue;
     }

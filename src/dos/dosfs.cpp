@@ -473,6 +473,18 @@ DosResult<HostPath> ResolveDosPath(std::string_view dosPath) {
   return HostPath{JoinHost(folder, AsciiUpperCase(last)), false};
 }
 
+int HostReachError(std::string_view dosPath) {
+  const auto parsed = ParseDosPath(dosPath);
+  if (!parsed) return ENOENT;
+  const auto place = WalkToLast(*parsed);
+  if (!place) return ENOENT;
+  const std::string& folder = FolderOf(*place);
+  const DosResult<HostEntry> entry = LookUpEntry(folder, parsed->parts.back(), false);
+  if (!entry) return ENOENT;
+  struct stat status {};
+  return stat(JoinHost(folder, entry->hostName).c_str(), &status) == 0 ? 0 : errno;
+}
+
 DosError FindFirst(std::string_view mask, uint8_t attr, SearchRec& search) {
   search = SearchRec{};
   const auto parsed = ParseDosPath(mask);

@@ -141,3 +141,7 @@ struct DosEntry {
 std::optional<DosEntry> DosEntryOfHost(std::string_view hostPath);
 // The DOS error for a failed host call on a file or folder.
 DosError DosErrorFromErrno(int hostErrno);
+// Why the host cannot reach the entry that a DOS path names, through its links: the C
+// library's error number of the call that fails (ELOOP for a link in a loop, ENOENT for a
+// broken one, or for a path that leads to no entry at all); 0 when the host reaches it.
+int HostReachError(std::string_view dosPath);
