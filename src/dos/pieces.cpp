@@ -208,7 +208,7 @@ class StretchTallies {
   }
 
   // The mapped bytes of a piece vanished under the reading.
-  void FaultAt(size_t piece) { FailAt(piece, ShortBecause(file_, EIO)); }
+  void FaultAt(size_t piece) { FailedShort(piece, EIO); }
 
   // Adds the stretch's pieces to total, after the bytes that before ends; false when the
   // reading ends in this stretch.
@@ -234,6 +234,15 @@ class StretchTallies {
     bool taken = false;
   };
 
+  // Whether the reading of a piece that came short failed (ShortBecause), which then ends it.
+  // Out of line: inlined into a mapped reading, its values would live across the sigsetjmp
+  // that the reading's guard returns to.
+  [[gnu::noinline]] bool FailedShort(size_t k, int error) {
+    const ReadEnd why = ShortBecause(file_, error);
+    if (!why.whole) FailAt(k, why);
+    return !why.whole;
+  }
+
   // Not past the first piece that is last, nor from a piece whose reading failed on.
   bool Needed(size_t k) const {
     return k < tallies_.size() && k <= bound_.load() && k < failedAt_.load();
@@ -245,12 +254,7 @@ class StretchTallies {
   bool Tally(size_t k, const PieceRead& read) {
     const std::span<const uint8_t> bytes = read.bytes;
     const bool whole = bytes.size() == LengthOf(k);
-    if (!whole) {
-      if (const ReadEnd why = ShortBecause(file_, read.error); !why.whole) {
-        FailAt(k, why);
-        return false;
-      }
-    }
+    if (!whole && FailedShort(k, read.error)) return false;
     tallies_[k] = {scan_(bytes), Head(bytes), Tail(bytes), true};
     tallies_[k].tally.last = tallies_[k].tally.last || !whole;
     if (tallies_[k].tally.last) LowerTo(bound_, k);
