@@ -437,15 +437,16 @@ TEST(FileCount, AStartUpFolderDeeperThan50CharactersKeepsItsReports) {
 }
 
 // Counts T.TXT of the scenario's folder, named by its DOS path, from a start-up folder deep
-// below it, then lists all files there and leaves the listing; the shots and the script lie
-// outside the deep tree.
+// below it, then x.txt of the start-up folder, which may be missing, then lists all files there
+// and leaves the listing; the shots and the script lie outside the deep tree.
 RunResult CountFromDeepFolder(const Scenario& scenario, const DeepFolder& deep) {
   scenario.WriteFile("T.TXT", "ab c\r\n");
   const std::string scriptPath = scenario.Dir() + "/.deep-script";
   std::ofstream(scriptPath) << std::string(SkipSplash) + "key alt+f\nwait 400\ntype " +
                                    DosDir(scenario) +
                                    "\\T.TXT\nkey enter\nshot report\nkey esc\nwait 300\n"
-                                   "key f3\nkey esc\nkey alt+q\n";
+                                   "key alt+f\nwait 400\ntype x.txt\nkey enter\nshot here\n"
+                                   "key esc\nwait 300\nkey f3\nshot listing\nkey esc\nkey alt+q\n";
   std::vector<std::string> args{"--headless", "--script", scriptPath, "--shots",
                                 scenario.ShotsDir()};
   args.insert(args.end(), Clock.begin(), Clock.end());
@@ -471,18 +472,29 @@ TEST(FileCount, AStartUpFolderOverAThousandCharactersDeepKeepsItsReportsInItsOwn
   EXPECT_FALSE(scenario.Exists("REPORT")) << "none outside the deep tree either";
 }
 
-// Deeper than a DOS path goes, the start-up folder's REPORT cannot be named whole: nothing is
-// written, neither a report nor the listing file, and the report dialog shows all the same.
-TEST(FileCount, AStartUpFolderDeeperThanPathsGoWritesNothingAndStillShowsTheReport) {
+// Deeper than a DOS path goes (over 5,000 bytes), the start-up folder's REPORT cannot be named
+// whole: nothing is written, neither a report nor the listing file, and the report dialog shows
+// all the same. Its own files are listed and counted, reached from the folder itself.
+TEST(FileCount, AStartUpFolderDeeperThanPathsGoListsAndCountsItsFilesAndWritesNothing) {
   Scenario scenario;
   std::filesystem::create_directory(scenario.Dir() + "/deep");
-  const DeepFolder deep(scenario.Dir() + "/deep", 455);
+  const DeepFolder deep(scenario.Dir() + "/deep", 580);
   ASSERT_TRUE(deep.Made());
-  ASSERT_GT(deep.Path().size(), 4100u);
+  ASSERT_GT(deep.Path().size(), 5200u);
+  deep.WriteFile("x.txt", "ab c d\r\n");
   const std::string before = deep.Tree();
   const RunResult result = CountFromDeepFolder(scenario, deep);
   ASSERT_EQ(result.exitCode, 0) << result.errorText;
   EXPECT_EQ(WrongReportRow(scenario.LoadShot("report"), 180, "FileName  : T.TXT"), 0);
+  const Shot here = scenario.LoadShot("here");
+  ASSERT_FALSE(here.Empty());
+  EXPECT_EQ(WrongReportRow(here, 180, "FileName  : x.txt"), 0) << "as typed";
+  EXPECT_EQ(WrongReportRow(here, 210, "FileSize  : 8 bytes"), 0);
+  EXPECT_EQ(WrongReportRow(here, 225, "Character : 2"), 0);
+  const Shot listing = scenario.LoadShot("listing");
+  ASSERT_FALSE(listing.Empty());
+  EXPECT_EQ(WrongPixels(listing, 36, 92, 581, 99, 7, {{38, 92, "X.TXT", 0}}), 0)
+      << "the pane's first line";
   EXPECT_EQ(DeepFolder::Changes(before, deep.Tree()), std::vector<std::string>{});
   EXPECT_FALSE(scenario.Exists("REPORT"));
   EXPECT_FALSE(scenario.Exists("SCREEN.SWP"));

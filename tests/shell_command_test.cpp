@@ -548,13 +548,14 @@ TEST_F(ShellDeepFolder, OverAThousandCharactersTheReportGoesIntoItsOwnReportFold
       << report.output;
 }
 
-// Deeper than a DOS path goes, the start-up folder has no REPORT that could be named whole:
-// no report is written, and a name the host cannot take says why.
-TEST_F(ShellDeepFolder, DeeperThanPathsGoNothingIsWrittenAndTheCauseIsNamed) {
-  const DeepFolder deep(Deep(), 455);
+// Deeper than a DOS path goes (over 5,000 bytes), the start-up folder has no REPORT that could
+// be named whole: no report is written, and listing them says why. Its own files are counted
+// all the same, reached from the folder itself.
+TEST_F(ShellDeepFolder, DeeperThanPathsGoItsFilesAreCountedAndNoReportIsWritten) {
+  const DeepFolder deep(Deep(), 580);
   ASSERT_TRUE(deep.Made());
-  ASSERT_GT(deep.Path().size(), 4100u);
-  deep.WriteFile("DEEP.TXT", "ab c\r\n");
+  ASSERT_GT(deep.Path().size(), 5200u);
+  deep.WriteFile("x.txt", "ab c\r\n");
   scenario_.WriteFile("T.TXT", "xyz");
   const std::string outside = scenario_.Dir() + "/T.TXT";
   const std::string before = deep.Tree();
@@ -562,12 +563,19 @@ TEST_F(ShellDeepFolder, DeeperThanPathsGoNothingIsWrittenAndTheCauseIsNamed) {
   EXPECT_EQ(count.exitCode, 1);
   EXPECT_EQ(count.output, "3 3 1 " + outside + "\n");
   EXPECT_EQ(count.errorText, "quillmark: " + outside + ": the report T.REP cannot be written\n");
-  const CommandResult here = RunCommand({"count", "DEEP.TXT"}, deep.Path());
-  EXPECT_EQ(here.exitCode, 1);
-  EXPECT_EQ(here.errorText, "quillmark: DEEP.TXT: File name too long\n");
+  const CommandResult here = RunCommand({"count", "x.txt"}, deep.Path());
+  EXPECT_EQ(here.exitCode, 0) << here.errorText;
+  EXPECT_EQ(here.output, "6 3 1 x.txt\n");
+  const CommandResult reported = RunCommand({"count", "--report", "x.txt"}, deep.Path());
+  EXPECT_EQ(reported.exitCode, 1);
+  EXPECT_EQ(reported.output, "6 3 1 x.txt\n");
+  EXPECT_EQ(reported.errorText, "quillmark: x.txt: the report X.REP cannot be written\n");
   const CommandResult reports = RunCommand({"reports"}, deep.Path());
-  EXPECT_EQ(reports.exitCode, 2);
-  EXPECT_EQ(reports.errorText, "quillmark: .: File name too long\n");
+  EXPECT_EQ(reports.exitCode, 1);
+  EXPECT_EQ(reports.output, "");
+  EXPECT_EQ(reports.errorText,
+            "quillmark: .: no reports are kept here: the folder lies deeper than a DOS path "
+            "goes\n");
   EXPECT_EQ(DeepFolder::Changes(before, deep.Tree()), std::vector<std::string>{});
 }
 

@@ -57,8 +57,8 @@ std::string WhyNotCounted(const std::string& hostPath) {
   if (const auto refusal = RegularFileRefusal(hostPath)) return *refusal;
   // A file the host reaches but no DOS path does, below a folder deeper than DOS paths go,
   // is named with the host's own reason.
-  const std::string refusal = HostPathRefusal(hostPath);
-  return refusal.empty() ? std::strerror(ENOENT) : refusal;
+  const int error = HostPathError(hostPath);
+  return std::strerror(error != 0 ? error : ENOENT);
 }
 
 // Why a reading that is not whole could not count: the C library's reason for the read that
