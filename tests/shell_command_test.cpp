@@ -166,8 +166,8 @@ struct FailingReadCase {
   uint64_t failAfter;
   FailingMaps maps;
   std::vector<std::string> options;
-  // The first pieces dropped from the page cache, so that the threads leave the rest to one
-  // reader in order.
+  // Pieces before the failing byte dropped from the page cache, so that the threads leave
+  // them and the rest to one reader in order.
   bool evicted = false;
 };
 
@@ -220,7 +220,10 @@ TEST_F(ShellCount, AReadThatFailsIsNamedWithItsReasonOnEveryWayAFileIsRead) {
       const int fd = open((scenario_.Dir() + "/fails.txt").c_str(), O_RDONLY);
       ASSERT_GE(fd, 0);
       ASSERT_EQ(fdatasync(fd), 0) << "pages must be clean to be dropped";
-      EXPECT_EQ(posix_fadvise(fd, 0, static_cast<off_t>(8 * MiB), POSIX_FADV_DONTNEED), 0);
+      // Whole stretches of 4 MiB: the page cache lets go of large pages only whole.
+      EXPECT_EQ(posix_fadvise(fd, static_cast<off_t>(4 * MiB), static_cast<off_t>(4 * MiB),
+                              POSIX_FADV_DONTNEED),
+                0);
       close(fd);
     }
     const FailingReads failing(standardInput ? "pipe:[" : "/fails.txt", c.failAfter, c.maps);
