@@ -1,6 +1,7 @@
 #include "command_run.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,44 @@
 #include <thread>
 
 namespace {
+
+// The program the runs start. Tests run as root start some runs as nobody (AsOrdinaryUser),
+// who may not enter a build inside a folder that only its owner may enter: those start from a
+// link to the program (or a copy, across file systems) in a folder of its own that anyone may
+// enter, made while the process is root and removed when it ends. Every other run starts the
+// program where it was built, beside its modules.
+class ProgramAnyoneReaches {
+ public:
+  ProgramAnyoneReaches() {
+    if (geteuid() != 0) return;
+    std::string folder = (std::filesystem::temp_directory_path() / "quillmark-exe-XXXXXX").string();
+    if (mkdtemp(folder.data()) == nullptr) return;
+    folder_ = folder;
+    const std::string program = folder + "/quillmark";
+    std::error_code failed;
+    if (chmod(folder.c_str(), 0755) == 0 &&
+        (link(QUILLMARK_EXE, program.c_str()) == 0 ||
+         std::filesystem::copy_file(QUILLMARK_EXE, program, failed))) {
+      linked_ = program;
+    }
+  }
+  ~ProgramAnyoneReaches() {
+    std::error_code failed;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, failed);
+  }
+  ProgramAnyoneReaches(const ProgramAnyoneReaches&) = delete;
+  ProgramAnyoneReaches& operator=(const ProgramAnyoneReaches&) = delete;
+
+  // The link once this process, made as root, has become an ordinary user.
+  std::string ForThisUser() const {
+    return geteuid() != 0 && !linked_.empty() ? linked_ : std::string(QUILLMARK_EXE);
+  }
+
+ private:
+  std::string folder_;
+  std::string linked_;
+};
+const ProgramAnyoneReaches Program;
 
 // The output is caught outside the work folder, which a test may fill up or look through.
 std::string CaptureFile() {
@@ -65,7 +104,7 @@ StartedCommand StartCommand(const std::vector<std::string>& args, const std::str
       dup2(open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644), 1);
     }
     std::vector<char*> argv;
-    std::string exe = QUILLMARK_EXE;
+    std::string exe = Program.ForThisUser();
     argv.push_back(exe.data());
     std::vector<std::string> copies = args;
     for (std::string& arg : copies) argv.push_back(arg.data());
