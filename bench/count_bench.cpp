@@ -148,7 +148,7 @@ bool CountInOwnProcess(const std::string& folder, const std::string& name) {
 
 int CountAlone(const std::string& folder, const std::string& name) {
   if (!StartOnDriveB(folder, "count_bench")) return 2;
-  const int64_t count = CountNonBlank("B:\\" + name).value_or(-1);
+  const int64_t count = CountNonBlank("B:\\" + name).nonBlank;
   const double peakMib = OwnPeakMib();
   std::printf("5 GiB file: counted %lld, peak resident size of the count %.1f MiB\n",
               static_cast<long long>(count), peakMib);
@@ -201,12 +201,11 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < std::size(cases); ++i) {
       const std::string dosPath = std::string("B:\\") + cases[i].name;
       Times& t = times[i];
-      t.counted.push_back(SecondsOf([&] { t.count = CountNonBlank(dosPath).value_or(-1); }));
-      t.oneThread.push_back(SecondsOf([&] {
-        t.oneThreadCount = CountNonBlank(dosPath, BlockMethod::MapOneThread).value_or(-1);
-      }));
-      t.reads.push_back(SecondsOf(
-          [&] { t.readCount = CountNonBlank(dosPath, BlockMethod::ReadOnly).value_or(-1); }));
+      t.counted.push_back(SecondsOf([&] { t.count = CountNonBlank(dosPath).nonBlank; }));
+      t.oneThread.push_back(SecondsOf(
+          [&] { t.oneThreadCount = CountNonBlank(dosPath, BlockMethod::MapOneThread).nonBlank; }));
+      t.reads.push_back(
+          SecondsOf([&] { t.readCount = CountNonBlank(dosPath, BlockMethod::ReadOnly).nonBlank; }));
       t.cats.push_back(SecondsOf([&] { Cat(folder + "/" + cases[i].name); }));
       if (cases[i].byte26HalfWay) continue;  // the ceiling does not stop at a 26
       const CeilingRun ceiling = CountAtCeiling(folder + "/" + cases[i].name);

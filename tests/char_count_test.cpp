@@ -433,9 +433,8 @@ class LargeText : public testing::TestWithParam<MethodCase> {
     EXPECT_EQ(pread(fd, &was, 1, static_cast<off_t>(offset)), 1);
     EXPECT_EQ(pwrite(fd, &end, 1, static_cast<off_t>(offset)), 1);
     const std::string path = std::string("T:\\") + name;
-    const TextCount count =
-        CountCharacters(path, encoding, GetParam().method).value_or(TextCount{-1, -1});
-    EXPECT_EQ(count.nonBlank, CountNonBlank(path, GetParam().method)) << offset;
+    const TextCount count = CountCharacters(path, encoding, GetParam().method);
+    EXPECT_EQ(count.nonBlank, CountNonBlank(path, GetParam().method).nonBlank) << offset;
     EXPECT_EQ(pwrite(fd, &was, 1, static_cast<off_t>(offset)), 1);
     close(fd);
     return count.characters;
@@ -450,9 +449,7 @@ TEST_P(LargeText, CountsUpToA26AtTheEdgesOfPiecesAndWindowsInBothEncodings) {
   const uint64_t offsets[] = {FilePieceBytes + 1, FileWindowBytes, Bytes - 1};
   for (const auto& [name, line, encoding] : {std::tuple{"UTF8.TXT", Utf8Line, TextEncoding::Utf8},
                                              {"SJIS.TXT", ShiftJisLine, TextEncoding::ShiftJis}}) {
-    EXPECT_EQ(CountCharacters(std::string("T:\\") + name, encoding, GetParam().method)
-                  .value_or(TextCount{-1, -1})
-                  .characters,
+    EXPECT_EQ(CountCharacters(std::string("T:\\") + name, encoding, GetParam().method).characters,
               CountBefore(line, encoding, Bytes))
         << name << ", no 26";
     for (const uint64_t offset : offsets) {
@@ -476,7 +473,7 @@ TEST(CharCount, AMissingFileAndAFolderCountNothing) {
   ASSERT_EQ(StartHeadless({"--drive", "T=" + folder.Path()}), -1);
   for (const char* path : {"T:\\NONE.TXT", "T:\\SUB"}) {
     for (const TextEncoding encoding : {TextEncoding::Utf8, TextEncoding::ShiftJis}) {
-      const TextCount count = CountCharacters(path, encoding).value_or(TextCount{-1, -1});
+      const TextCount count = CountCharacters(path, encoding);
       EXPECT_EQ(count.nonBlank, 0) << path;
       EXPECT_EQ(count.characters, 0) << path;
     }

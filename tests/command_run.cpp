@@ -1,6 +1,7 @@
 #include "command_run.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,44 @@
 #include <thread>
 
 namespace {
+
+// The program the runs start. Tests run as root start some runs as nobody (AsOrdinaryUser),
+// who may not enter a build inside a folder that only its owner may enter: those start from a
+// link to the program (or a copy, across file systems) in a folder of its own that anyone may
+// enter, made while the process is root and removed when it ends. Every other run starts the
+// program where it was built, beside its modules.
+class ProgramAnyoneReaches {
+ public:
+  ProgramAnyoneReaches() {
+    if (geteuid() != 0) return;
+    std::string folder = (std::filesystem::temp_directory_path() / "quillmark-exe-XXXXXX").string();
+    if (mkdtemp(folder.data()) == nullptr) return;
+    folder_ = folder;
+    const std::string program = folder + "/quillmark";
+    std::error_code failed;
+    if (chmod(folder.c_str(), 0755) == 0 &&
+        (link(QUILLMARK_EXE, program.c_str()) == 0 ||
+         std::filesystem::copy_file(QUILLMARK_EXE, program, failed))) {
+      linked_ = program;
+    }
+  }
+  ~ProgramAnyoneReaches() {
+    std::error_code failed;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, failed);
+  }
+  ProgramAnyoneReaches(const ProgramAnyoneReaches&) = delete;
+  ProgramAnyoneReaches& operator=(const ProgramAnyoneReaches&) = delete;
+
+  // The link once this process, made as root, has become an ordinary user.
+  std::string ForThisUser() const {
+    return geteuid() != 0 && !linked_.empty() ? linked_ : std::string(QUILLMARK_EXE);
+  }
+
+ private:
+  std::string folder_;
+  std::string linked_;
+};
+const ProgramAnyoneReaches Program;
 
 // The output is caught outside the work folder, which a test may fill up or look through.
 std::string CaptureFile() {
@@ -42,93 +81,77 @@ std::string TakeFile(const std::string& path) {
   return text.str();
 }
 
-// The folder of ProgramForEveryone's copy, removed with it.
-class ProgramCopy {
- public:
-  ProgramCopy() {
-    namespace fs = std::filesystem;
-    constexpr fs::perms OpenToAll = fs::perms::owner_all | fs::perms::group_read |
-                                    fs::perms::group_exec | fs::perms::others_read |
-                                    fs::perms::others_exec;
-    std::string pattern = (fs::temp_directory_path() / "quillmark-program-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) return;
-    dir_ = pattern;
-    path_ = dir_ + "/quillmark";
-    std::error_code failed;
-    fs::permissions(dir_, OpenToAll, failed);
-    fs::copy_file(QUILLMARK_EXE, path_, failed);
-    fs::permissions(path_, OpenToAll, failed);
+StartedCommand Start(const std::string& program, const std::vector<std::string>& args,
+                     const std::string& workDir, OutputTo output) {
+  // A program that ends without reading all of its input must not end the test with it.
+  std::signal(SIGPIPE, SIG_IGN);
+  StartedCommand started;
+  started.outputPath = CaptureFile();
+  started.errorPath = CaptureFile();
+  int pipeEnds[2];
+  if (pipe2(pipeEnds, O_CLOEXEC) != 0) return started;
+  started.child = fork();
+  if (started.child == 0) {
+    if (!EnterFolder(workDir)) _exit(127);
+    dup2(pipeEnds[0], 0);
+    dup2(open(started.errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644), 2);
+    if (output == OutputTo::Closed) {
+      close(1);
+    } else {
+      const std::string to = output == OutputTo::FullDisk ? "/dev/full" : started.outputPath;
+      dup2(open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644), 1);
+    }
+    std::vector<char*> argv;
+    std::string exe = program;
+    argv.push_back(exe.data());
+    std::vector<std::string> copies = args;
+    for (std::string& arg : copies) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    execv(exe.c_str(), argv.data());
+    _exit(127);
   }
-  ~ProgramCopy() {
-    std::error_code ignored;
-    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
-  }
-  ProgramCopy(const ProgramCopy&) = delete;
-  ProgramCopy& operator=(const ProgramCopy&) = delete;
-
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string dir_;
-  std::string path_;
-};
+  close(pipeEnds[0]);
+  started.input = pipeEnds[1];
+  return started;
+}
 
 }  // namespace
 
-const std::string& ProgramForEveryone() {
-  static const ProgramCopy copy;
-  return copy.Path();
+StartedCommand StartCommand(const std::vector<std::string>& args, const std::string& workDir,
+                            OutputTo output) {
+  return Start(Program.ForThisUser(), args, workDir, output);
+}
+
+CommandResult EndCommand(StartedCommand& started) {
+  if (started.input >= 0) close(started.input);
+  started.input = -1;
+  int status = 0;
+  if (started.child > 0) waitpid(started.child, &status, 0);
+  CommandResult result;
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.output = TakeFile(started.outputPath);
+  result.errorText = TakeFile(started.errorPath);
+  return result;
 }
 
 CommandResult RunCommand(const std::vector<std::string>& args, const std::string& workDir,
                          const std::string& input, OutputTo output) {
-  return RunProgram(QUILLMARK_EXE, args, workDir, input, output);
+  return RunProgram(Program.ForThisUser(), args, workDir, input, output);
 }
 
 CommandResult RunProgram(const std::string& exe, const std::vector<std::string>& args,
                          const std::string& workDir, const std::string& input, OutputTo output) {
-  // A program that ends without reading all of its input must not end the test with it.
-  std::signal(SIGPIPE, SIG_IGN);
-  const std::string outputPath = CaptureFile();
-  const std::string errorPath = CaptureFile();
-  int pipeEnds[2];
-  if (pipe2(pipeEnds, O_CLOEXEC) != 0) return {};
-  const pid_t child = fork();
-  if (child == 0) {
-    if (!EnterFolder(workDir)) _exit(127);
-    dup2(pipeEnds[0], 0);
-    dup2(open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644), 2);
-    if (output == OutputTo::Closed) {
-      close(1);
-    } else {
-      const std::string to = output == OutputTo::FullDisk ? "/dev/full" : outputPath;
-      dup2(open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644), 1);
-    }
-    std::vector<char*> argv;
-    std::string name = exe;
-    argv.push_back(name.data());
-    std::vector<std::string> copies = args;
-    for (std::string& arg : copies) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    execv(name.c_str(), argv.data());
-    _exit(127);
-  }
-  close(pipeEnds[0]);
+  StartedCommand started = Start(exe, args, workDir, output);
   std::thread writer([&] {
     size_t written = 0;
-    while (written < input.size()) {
-      const ssize_t n = write(pipeEnds[1], input.data() + written, input.size() - written);
+    while (started.input >= 0 && written < input.size()) {
+      const ssize_t n = write(started.input, input.data() + written, input.size() - written);
       if (n <= 0) break;
       written += static_cast<size_t>(n);
     }
-    close(pipeEnds[1]);
+    if (started.input >= 0) close(started.input);
+    started.input = -1;
   });
-  int status = 0;
-  waitpid(child, &status, 0);
   writer.join();
-  CommandResult result;
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  result.output = TakeFile(outputPath);
-  result.errorText = TakeFile(errorPath);
-  return result;
+  return EndCommand(started);
 }

@@ -2,6 +2,8 @@
 // what it writes to standard output and standard error.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -19,13 +21,19 @@ enum class OutputTo { Caught, FullDisk, Closed };
 // can name; input is what standard input gives.
 CommandResult RunCommand(const std::vector<std::string>& args, const std::string& workDir,
                          const std::string& input = "", OutputTo output = OutputTo::Caught);
-// The same with the program at exe.
+// The same with another copy of the program, the executable at exe.
 CommandResult RunProgram(const std::string& exe, const std::vector<std::string>& args,
                          const std::string& workDir, const std::string& input = "",
                          OutputTo output = OutputTo::Caught);
 
-// A copy of the program that an ordinary user can run, for a test that runs it as one (see
-// AsOrdinaryUser): the build folder may lie below a folder that only its owner may enter, as
-// root's home is. Made on the first call, which must come before the user changes, in a
-// folder open to everyone that goes when the test program ends.
-const std::string& ProgramForEveryone();
+// A run of quillmark that has started and goes on meanwhile: several run at once.
+struct StartedCommand {
+  pid_t child = -1;
+  int input = -1;  // the writing end of its standard input
+  std::string outputPath;
+  std::string errorPath;
+};
+StartedCommand StartCommand(const std::vector<std::string>& args, const std::string& workDir,
+                            OutputTo output = OutputTo::Caught);
+// Waits for the run to end; its standard input ends first, if it has not yet.
+CommandResult EndCommand(StartedCommand& started);

@@ -93,8 +93,8 @@ TEST_F(OnDriveT, CountsTheBytesAbove32BeforeTheFirstByte26BothWays) {
   };
   for (const CountCase& c : cases) {
     folder.File("COUNTED.TXT", c.bytes);
-    EXPECT_EQ(CountNonBlank("T:\\COUNTED.TXT"), c.count) << c.name << ", mapped";
-    EXPECT_EQ(CountNonBlank("T:\\COUNTED.TXT", BlockMethod::ReadOnly), c.count)
+    EXPECT_EQ(CountNonBlank("T:\\COUNTED.TXT").nonBlank, c.count) << c.name << ", mapped";
+    EXPECT_EQ(CountNonBlank("T:\\COUNTED.TXT", BlockMethod::ReadOnly).nonBlank, c.count)
         << c.name << ", read in blocks";
   }
   // The figure: 7 counted bytes give 3, 2000 give 1000, 40,000 give 20000.
@@ -108,7 +108,7 @@ TEST_F(OnDriveT, AFileThatCannotBeMappedIsReadInBlocksWithTheSameFigure) {
   const int64_t expected = std::count_if(bytes.begin(), bytes.end(),
                                          [](char b) { return static_cast<uint8_t>(b) > 32; });
   ASSERT_GT(expected, 0);
-  EXPECT_EQ(CountNonBlank("P:\\CMDLINE"), expected);
+  EXPECT_EQ(CountNonBlank("P:\\CMDLINE").nonBlank, expected);
 }
 
 TEST_F(OnDriveT, WhatIsNoReadableRegularFileCountsZeroWithoutWaiting) {
@@ -116,12 +116,19 @@ TEST_F(OnDriveT, WhatIsNoReadableRegularFileCountsZeroWithoutWaiting) {
   folder.Folder("SUB");
   // A count that waited on the FIFO would be ended here.
   alarm(20);
-  EXPECT_EQ(CountNonBlank("T:\\PIPE"), 0) << "a FIFO";
-  EXPECT_EQ(CountNonBlank("T:\\PIPE", BlockMethod::ReadOnly), 0) << "a FIFO";
+  const std::vector<std::pair<const char*, FileCount>> counts{
+      {"a FIFO", CountNonBlank("T:\\PIPE")},
+      {"a FIFO read in blocks", CountNonBlank("T:\\PIPE", BlockMethod::ReadOnly)},
+      {"a directory", CountNonBlank("T:\\SUB")},
+      {"a vanished file", CountNonBlank("T:\\GONE.TXT")},
+      {"a drive that is not mapped", CountNonBlank("Q:\\ANY.TXT")},
+  };
   alarm(0);
-  EXPECT_EQ(CountNonBlank("T:\\SUB"), 0) << "a directory";
-  EXPECT_EQ(CountNonBlank("T:\\GONE.TXT"), 0) << "a vanished file";
-  EXPECT_EQ(CountNonBlank("Q:\\ANY.TXT"), 0) << "a drive that is not mapped";
+  // Nothing was read, and no read failed: the figure is 0, as for an empty file.
+  for (const auto& [what, count] : counts) {
+    EXPECT_EQ(count.nonBlank, 0) << what;
+    EXPECT_TRUE(count.end.whole) << what;
+  }
 }
 
 // Another program cuts the file short while it is read mapped: the pages past the new end
@@ -135,13 +142,14 @@ TEST_F(OnDriveT, AFileCutShortUnderTheMappedReadingEndsTheReadingNotTheProgram) 
   // Volatile, so that every span and byte taken is on record when the reading breaks off.
   volatile int spans = 0;
   volatile size_t bytesRead = 0;
-  const bool whole = ReadFileBlocks("T:\\SHRINKS.TXT", [&](std::span<const uint8_t> bytes) {
+  const ReadEnd end = ReadFileBlocks("T:\\SHRINKS.TXT", [&](std::span<const uint8_t> bytes) {
     spans = spans + 1;
     if (spans == 1) truncate(folder.Path("SHRINKS.TXT").c_str(), Cut);
     for (const uint8_t b : bytes) bytesRead = bytesRead + (b == 'x');
     return true;
   });
-  EXPECT_FALSE(whole);
+  EXPECT_FALSE(end.whole);
+  EXPECT_EQ(end.error, 0) << "cut short, not a failed read";
   EXPECT_EQ(spans, 2) << "no span is handed over after the cut";
   EXPECT_EQ(bytesRead, Cut) << "every byte before the cut could be read";
   struct sigaction after {};
@@ -149,7 +157,7 @@ TEST_F(OnDriveT, AFileCutShortUnderTheMappedReadingEndsTheReadingNotTheProgram) 
   EXPECT_EQ(after.sa_sigaction, before.sa_sigaction) << "the earlier handler is back";
   EXPECT_EQ(after.sa_flags & SA_SIGINFO, before.sa_flags & SA_SIGINFO);
   // The shortened file is an ordinary file again for the next reading.
-  EXPECT_EQ(CountNonBlank("T:\\SHRINKS.TXT"), static_cast<int64_t>(Cut));
+  EXPECT_EQ(CountNonBlank("T:\\SHRINKS.TXT").nonBlank, static_cast<int64_t>(Cut));
 }
 
 // Only the reading's own mapping is caught: a vanished page elsewhere still ends the program

@@ -653,29 +653,67 @@ TEST_F(DosFsTest, StartUpTakesTheDriveAndDirectoryFromTheHost) {
 }
 
 // Deeper than a DOS path goes, the host's directory has no DOS path: no start-up folder, and
-// the host's own reason for the paths there.
-TEST_F(DosFsTest, AStartUpFolderDeeperThanPathsGoHasNoDosPath) {
+// the host's own reason for the paths there. It is current all the same, and what lies in and
+// below it is reached from it: relative DOS paths, and the host's relative paths.
+TEST_F(DosFsTest, AStartUpFolderDeeperThanPathsGoIsCurrentWithoutADosPath) {
   const int before = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_GE(before, 0);
   ASSERT_EQ(chdir(folder.Path().c_str()), 0);
-  for (int level = 0; level < 460; ++level) {
+  for (int level = 0; level < 580; ++level) {
     ASSERT_EQ(mkdir("abcdefgh", 0755), 0);
     ASSERT_EQ(chdir("abcdefgh"), 0);
   }
   { std::ofstream("DEEP.TXT") << "deep"; }
+  { std::ofstream("../UP.TXT") << "up"; }
+  ASSERT_EQ(mkdir("sub", 0755), 0);
+  { std::ofstream("sub/inner.txt") << "inner"; }
   ResetDosFs();
   const DosError start = StartDosFs();
-  const std::string tooLong = HostPathRefusal("DEEP.TXT");
-  const std::string dotTooLong = HostPathRefusal(".");
-  const bool deepNamed = DosEntryOfHost("DEEP.TXT").has_value();
+  const std::string here = GetCurrentDir();
+  const int tooLong = HostPathError("DEEP.TXT");
+  const int dotTooLong = HostPathError(".");
+  const std::optional<DosEntry> deep = DosEntryOfHost("DEEP.TXT");
+  const std::optional<DosEntry> inner = DosEntryOfHost("sub/inner.txt");
+  const std::optional<DosEntry> upAndDown = DosEntryOfHost("../abcdefgh/DEEP.TXT");
+  const std::optional<DosEntry> above = DosEntryOfHost("../UP.TXT");
+  const std::string listed = Joined(Search("*.*", ArchiveAttr | DirectoryAttr));
+  TextFile file;
+  Assign(file, "SUB\\NEW.TXT");
+  Rewrite(file);
+  Write(file, "new");
+  Close(file);
+  const DosError written = IOResult(file);
+  std::string read;
+  std::getline(std::ifstream("sub/NEW.TXT"), read);
+  const DosError up = ChangeDir("..");
+  const std::string parent = GetCurrentDir();
+  const DosError down = ChangeDir("ABCDEFGH");
+  const std::string back = GetCurrentDir();
   ASSERT_EQ(fchdir(before), 0);
   close(before);
   EXPECT_EQ(start, DosError::PathNotFound);
   EXPECT_EQ(StartFolder(), std::nullopt);
-  EXPECT_FALSE(deepNamed);
-  EXPECT_EQ(tooLong, std::strerror(ENAMETOOLONG));
-  EXPECT_EQ(dotTooLong, std::strerror(ENAMETOOLONG));
-  EXPECT_EQ(HostPathRefusal(folder.Path("missing.txt")), "");
+  EXPECT_GT(here.size(), MaxDosPathChars);
+  EXPECT_TRUE(here.ends_with("\\ABCDEFGH\\ABCDEFGH")) << "the start-up folder itself";
+  EXPECT_EQ(tooLong, ENAMETOOLONG);
+  EXPECT_EQ(dotTooLong, ENAMETOOLONG);
+  EXPECT_EQ(HostPathError(folder.Path("missing.txt")), 0);
+  ASSERT_TRUE(deep.has_value());
+  EXPECT_EQ(deep->dosPath, "DEEP.TXT");
+  EXPECT_EQ(deep->found.size, 4u);
+  ASSERT_TRUE(inner.has_value());
+  EXPECT_EQ(inner->dosPath, "SUB\\INNER.TXT");
+  ASSERT_TRUE(upAndDown.has_value());
+  EXPECT_EQ(upAndDown->dosPath, "DEEP.TXT");
+  ASSERT_TRUE(above.has_value());
+  EXPECT_EQ(above->dosPath, "..\\UP.TXT");
+  EXPECT_EQ(listed, ".,..,DEEP.TXT,SUB");
+  EXPECT_EQ(written, DosError::Ok);
+  EXPECT_EQ(read, "new");
+  EXPECT_EQ(up, DosError::Ok);
+  EXPECT_EQ(parent, here.substr(0, here.size() - 9));
+  EXPECT_EQ(down, DosError::Ok);
+  EXPECT_EQ(back, here);
   EXPECT_EQ(std::system(("rm -rf '" + folder.Path("abcdefgh") + "'").c_str()), 0);
 }
 

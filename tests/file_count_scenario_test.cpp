@@ -17,6 +17,7 @@
 
 #include "deep_folder.h"
 #include "machine/graphics.h"
+#include "read_error_shim.h"
 #include "reports/report_file.h"
 #include "reports/report_state.h"
 #include "scenario.h"
@@ -239,28 +240,44 @@ TEST(FileCount, RefusedNamesShowTheErrorPanelAndWriteNoReport) {
   }
 }
 
-// A file cut short while it is counted cannot be read: no figure, no report, and the error
-// panel with its beep as for a file that cannot be opened; the earlier report stays.
-TEST(FileCount, AFileCutShortWhileCountedShowsTheErrorPanelAndKeepsTheEarlierReport) {
-  Scenario scenario;
-  scenario.WriteFile("SHRINKS.TXT", std::string(size_t{3} << 20, 'x'));
-  scenario.WriteFile("REPORT/SHRINKS.REP", "the earlier report\r\n");
-  const std::string log = scenario.Dir() + "/.tone";
-  const CutWhileCounted cut("SHRINKS.TXT", size_t{1} << 20);
-  const RunResult result = scenario.Run(std::string(SkipSplash) +
-                                            "shot before\nkey alt+f\nwait 400\ntype SHRINKS.TXT\n"
-                                            "key enter\nshot panel\nkey x\nwait 400\nshot after\n"
-                                            "key alt+q\n",
-                                        {"--log", log});
-  ASSERT_EQ(result.exitCode, 0) << result.errorText;
-  EXPECT_EQ(WrongErrorText(scenario.LoadShot("panel")), 0);
-  const std::string first = FirstLogLine(log);
-  EXPECT_TRUE(first.ends_with(" tone 1000")) << first;
-  const Shot before = scenario.LoadShot("before");
-  ASSERT_FALSE(before.Empty());
-  EXPECT_EQ(scenario.LoadShot("after").pixels, before.pixels) << "no report dialog";
-  EXPECT_EQ(scenario.ReadFile("REPORT/SHRINKS.REP"), "the earlier report\r\n");
-  EXPECT_EQ(ReportFolder(scenario), std::vector<std::string>{"SHRINKS.REP"});
+// A file cut short while it is counted, or whose reading fails part-way while it keeps its
+// size, cannot be read: no figure, no report, and the error panel with its beep as for a file
+// that cannot be opened; the earlier report stays.
+TEST(FileCount, AFileThatCannotBeReadWholeShowsTheErrorPanelAndKeepsTheEarlierReport) {
+  struct UnreadCase {
+    const char* name;
+    FailingMaps maps;  // Pass: cut short instead
+  };
+  for (const UnreadCase& c : {UnreadCase{"cut short", FailingMaps::Pass},
+                              UnreadCase{"a mapped read fails", FailingMaps::Fault},
+                              UnreadCase{"a read in blocks fails", FailingMaps::Refuse}}) {
+    SCOPED_TRACE(c.name);
+    Scenario scenario;
+    scenario.WriteFile("UNREAD.TXT", std::string(size_t{3} << 20, 'x'));
+    scenario.WriteFile("REPORT/UNREAD.REP", "the earlier report\r\n");
+    const std::string log = scenario.Dir() + "/.tone";
+    const std::string script = std::string(SkipSplash) +
+                               "shot before\nkey alt+f\nwait 400\ntype UNREAD.TXT\n"
+                               "key enter\nshot panel\nkey x\nwait 400\nshot after\n"
+                               "key alt+q\n";
+    RunResult result;
+    if (c.maps == FailingMaps::Pass) {
+      const CutWhileCounted cut("UNREAD.TXT", size_t{1} << 20);
+      result = scenario.Run(script, {"--log", log});
+    } else {
+      const FailingReads failing("/UNREAD.TXT", size_t{1} << 20, c.maps);
+      result = scenario.Run(script, {"--log", log});
+    }
+    ASSERT_EQ(result.exitCode, 0) << result.errorText;
+    EXPECT_EQ(WrongErrorText(scenario.LoadShot("panel")), 0);
+    const std::string first = FirstLogLine(log);
+    EXPECT_TRUE(first.ends_with(" tone 1000")) << first;
+    const Shot before = scenario.LoadShot("before");
+    ASSERT_FALSE(before.Empty());
+    EXPECT_EQ(scenario.LoadShot("after").pixels, before.pixels) << "no report dialog";
+    EXPECT_EQ(scenario.ReadFile("REPORT/UNREAD.REP"), "the earlier report\r\n");
+    EXPECT_EQ(ReportFolder(scenario), std::vector<std::string>{"UNREAD.REP"});
+  }
 }
 
 TEST(FileCount, ADirectoryIsAcceptedWithSize0) {
@@ -392,7 +409,7 @@ TEST(FileCount, AFileNamedOnTheCommandLineThatNoDriveReachesEndsWith2) {
   unsetenv("SDL_VIDEODRIVER");
   const std::string drive = "C=" + scenario.Dir() + "/drive";
   const std::vector<std::pair<std::string, std::string>> cases{
-      {scenario.Dir() + "/drive/MISSING.TXT", "no such file"},
+      {scenario.Dir() + "/drive/MISSING.TXT", "No such file or directory"},
       {scenario.Dir() + "/outside.txt", "no drive reaches it (see --drive)"},
   };
   for (const auto& [file, why] : cases) {
@@ -420,15 +437,16 @@ TEST(FileCount, AStartUpFolderDeeperThan50CharactersKeepsItsReports) {
 }
 
 // Counts T.TXT of the scenario's folder, named by its DOS path, from a start-up folder deep
-// below it, then lists all files there and leaves the listing; the shots and the script lie
-// outside the deep tree.
+// below it, then x.txt of the start-up folder, which may be missing, then lists all files there
+// and leaves the listing; the shots and the script lie outside the deep tree.
 RunResult CountFromDeepFolder(const Scenario& scenario, const DeepFolder& deep) {
   scenario.WriteFile("T.TXT", "ab c\r\n");
   const std::string scriptPath = scenario.Dir() + "/.deep-script";
   std::ofstream(scriptPath) << std::string(SkipSplash) + "key alt+f\nwait 400\ntype " +
                                    DosDir(scenario) +
                                    "\\T.TXT\nkey enter\nshot report\nkey esc\nwait 300\n"
-                                   "key f3\nkey esc\nkey alt+q\n";
+                                   "key alt+f\nwait 400\ntype x.txt\nkey enter\nshot here\n"
+                                   "key esc\nwait 300\nkey f3\nshot listing\nkey esc\nkey alt+q\n";
   std::vector<std::string> args{"--headless", "--script", scriptPath, "--shots",
                                 scenario.ShotsDir()};
   args.insert(args.end(), Clock.begin(), Clock.end());
@@ -454,18 +472,29 @@ TEST(FileCount, AStartUpFolderOverAThousandCharactersDeepKeepsItsReportsInItsOwn
   EXPECT_FALSE(scenario.Exists("REPORT")) << "none outside the deep tree either";
 }
 
-// Deeper than a DOS path goes, the start-up folder's REPORT cannot be named whole: nothing is
-// written, neither a report nor the listing file, and the report dialog shows all the same.
-TEST(FileCount, AStartUpFolderDeeperThanPathsGoWritesNothingAndStillShowsTheReport) {
+// Deeper than a DOS path goes (over 5,000 bytes), the start-up folder's REPORT cannot be named
+// whole: nothing is written, neither a report nor the listing file, and the report dialog shows
+// all the same. Its own files are listed and counted, reached from the folder itself.
+TEST(FileCount, AStartUpFolderDeeperThanPathsGoListsAndCountsItsFilesAndWritesNothing) {
   Scenario scenario;
   std::filesystem::create_directory(scenario.Dir() + "/deep");
-  const DeepFolder deep(scenario.Dir() + "/deep", 455);
+  const DeepFolder deep(scenario.Dir() + "/deep", 580);
   ASSERT_TRUE(deep.Made());
-  ASSERT_GT(deep.Path().size(), 4100u);
+  ASSERT_GT(deep.Path().size(), 5200u);
+  deep.WriteFile("x.txt", "ab c d\r\n");
   const std::string before = deep.Tree();
   const RunResult result = CountFromDeepFolder(scenario, deep);
   ASSERT_EQ(result.exitCode, 0) << result.errorText;
   EXPECT_EQ(WrongReportRow(scenario.LoadShot("report"), 180, "FileName  : T.TXT"), 0);
+  const Shot here = scenario.LoadShot("here");
+  ASSERT_FALSE(here.Empty());
+  EXPECT_EQ(WrongReportRow(here, 180, "FileName  : x.txt"), 0) << "as typed";
+  EXPECT_EQ(WrongReportRow(here, 210, "FileSize  : 8 bytes"), 0);
+  EXPECT_EQ(WrongReportRow(here, 225, "Character : 2"), 0);
+  const Shot listing = scenario.LoadShot("listing");
+  ASSERT_FALSE(listing.Empty());
+  EXPECT_EQ(WrongPixels(listing, 36, 92, 581, 99, 7, {{38, 92, "X.TXT", 0}}), 0)
+      << "the pane's first line";
   EXPECT_EQ(DeepFolder::Changes(before, deep.Tree()), std::vector<std::string>{});
   EXPECT_FALSE(scenario.Exists("REPORT"));
   EXPECT_FALSE(scenario.Exists("SCREEN.SWP"));

@@ -188,13 +188,13 @@ class LargeFile : public testing::TestWithParam<MethodCase> {
   void SetUp() override { ASSERT_EQ(StartHeadless({"--drive", "T=" + Folder->Path()}), -1); }
 
   // The count with a 26 at offset, which is then put back as it was.
-  std::optional<int64_t> CountWith26At(uint64_t offset) const {
+  int64_t CountWith26At(uint64_t offset) const {
     const int fd = open(Folder->Path("LARGE.TXT").c_str(), O_RDWR);
     char was = 0;
     const char end = 26;
     EXPECT_EQ(pread(fd, &was, 1, static_cast<off_t>(offset)), 1);
     EXPECT_EQ(pwrite(fd, &end, 1, static_cast<off_t>(offset)), 1);
-    const std::optional<int64_t> count = CountNonBlank("T:\\LARGE.TXT", GetParam().method);
+    const int64_t count = CountNonBlank("T:\\LARGE.TXT", GetParam().method).nonBlank;
     EXPECT_EQ(pwrite(fd, &was, 1, static_cast<off_t>(offset)), 1);
     close(fd);
     return count;
@@ -205,7 +205,8 @@ class LargeFile : public testing::TestWithParam<MethodCase> {
 TempFolder* LargeFile::Folder = nullptr;
 
 TEST_P(LargeFile, CountsUpToA26AtTheEdgesOfPiecesAndWindows) {
-  EXPECT_EQ(CountNonBlank("T:\\LARGE.TXT", GetParam().method), LinesCountBefore(Bytes)) << "no 26";
+  EXPECT_EQ(CountNonBlank("T:\\LARGE.TXT", GetParam().method).nonBlank, LinesCountBefore(Bytes))
+      << "no 26";
   struct Place {
     const char* name;
     uint64_t offset;
@@ -238,7 +239,7 @@ TEST_P(LargeFile, CountsTheSameWithPiecesDroppedFromThePageCache) {
               0);
   }
   close(fd);
-  EXPECT_EQ(CountNonBlank("T:\\LARGE.TXT", GetParam().method), LinesCountBefore(Bytes));
+  EXPECT_EQ(CountNonBlank("T:\\LARGE.TXT", GetParam().method).nonBlank, LinesCountBefore(Bytes));
   EXPECT_EQ(CountWith26At(42 * FilePieceBytes + 3), LinesCountBefore(42 * FilePieceBytes + 3));
 }
 
@@ -265,7 +266,8 @@ TEST(CountInMemoryFileSystem, CountsAsTheModelWhereNothingCanBeReadWithoutWaitin
   ASSERT_EQ(StartHeadless({"--drive", "T=" + folder}), -1);
   for (const BlockMethod method :
        {BlockMethod::MapWhenPossible, BlockMethod::MapOneThread, BlockMethod::ReadOnly}) {
-    EXPECT_EQ(CountNonBlank("T:\\SHM.TXT", method), LinesCountBefore(9 * FilePieceBytes + 5))
+    EXPECT_EQ(CountNonBlank("T:\\SHM.TXT", method).nonBlank,
+              LinesCountBefore(9 * FilePieceBytes + 5))
         << static_cast<int>(method);
   }
   std::filesystem::remove_all(folder);
@@ -320,7 +322,8 @@ TEST_F(ChangingFile, ACutUnderTheCountEndsItAsCutShortOnEveryThreadMappedOrRead)
        {BlockMethod::MapWhenPossible, BlockMethod::MapOneThread, BlockMethod::ReadOnly}) {
     Reset();
     const ScanTotal total = ScanFilePieces("T:\\CHANGES.TXT", ChangeThenTake, method);
-    EXPECT_FALSE(total.whole) << static_cast<int>(method);
+    EXPECT_FALSE(total.end.whole) << static_cast<int>(method);
+    EXPECT_EQ(total.end.error, 0) << static_cast<int>(method) << ": cut short, not a failed read";
     EXPECT_EQ(total.total, 0) << static_cast<int>(method);
   }
 }
@@ -337,7 +340,7 @@ TEST_F(ChangingFile, ACutPastTheFirst26LeavesTheCountAsItIs) {
     Changed.store(false);
     Done.store(false);
     const ScanTotal total = ScanFilePieces("T:\\CHANGES.TXT", ChangeThenTake, method);
-    EXPECT_TRUE(total.whole);
+    EXPECT_TRUE(total.end.whole);
     EXPECT_EQ(total.total, static_cast<int64_t>(3 * FilePieceBytes)) << "the pieces up to the 26";
   }
 }
@@ -353,7 +356,7 @@ TEST_F(ChangingFile, BytesAppendedWhileCountingAreNotCounted) {
        {BlockMethod::MapWhenPossible, BlockMethod::MapOneThread, BlockMethod::ReadOnly}) {
     Reset();
     const ScanTotal total = ScanFilePieces("T:\\CHANGES.TXT", ChangeThenTake, method);
-    EXPECT_TRUE(total.whole);
+    EXPECT_TRUE(total.end.whole);
     EXPECT_EQ(total.total, static_cast<int64_t>(Bytes));
   }
 }
@@ -389,7 +392,7 @@ TEST_F(OnStandardInput, APipeIsCountedToItsEndAndItsCountStopsAtThe26) {
   close(pipeEnds[0]);
   const InputCount input = CountNonBlankInput();
   writer.join();
-  EXPECT_TRUE(input.ok);
+  EXPECT_TRUE(input.end.whole);
   EXPECT_EQ(input.bytes, bytes.size());
   EXPECT_EQ(input.nonBlank, static_cast<int64_t>(3 * FilePieceBytes + 3));
 }
@@ -400,11 +403,13 @@ TEST_F(OnStandardInput, AFileIsCountedAndAClosedInputIsNotOk) {
   dup2(file, STDIN_FILENO);
   close(file);
   const InputCount input = CountNonBlankInput();
-  EXPECT_TRUE(input.ok);
+  EXPECT_TRUE(input.end.whole);
   EXPECT_EQ(input.bytes, 6u);
   EXPECT_EQ(input.nonBlank, 3);
   close(STDIN_FILENO);
-  EXPECT_FALSE(CountNonBlankInput().ok) << "no standard input";
+  const InputCount closed = CountNonBlankInput();
+  EXPECT_FALSE(closed.end.whole) << "no standard input";
+  EXPECT_EQ(closed.end.error, EBADF);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "reports/report_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <functional>
@@ -13,6 +14,7 @@
 #include "golden_report.h"
 #include "headless_host.h"
 #include "reports/report_state.h"
+#include "reports/stored_report.h"
 #include "temp_folder.h"
 
 namespace {
@@ -212,6 +214,24 @@ TEST_F(ReportFile, ALaterCountOfTheSameBaseNameReplacesTheReport) {
   EXPECT_EQ(Scramble('D', lines[4]), "Name : LETTER.TXT");
   EXPECT_EQ(Scramble('D', lines[5]), "Loc  : A:");
   EXPECT_EQ(Scramble('D', lines[7]), "Char : 4");
+}
+
+// What another copy of the program may have put under a new report's name: a whole report is
+// replaced, as an earlier count's; anything else is not the writer's to replace.
+TEST_F(ReportFile, OnlyAWholeReportIsTakenForOneThatMayBeReplaced) {
+  folder.File("REPORT/WHOLE.REP", GoldenReport());
+  folder.File("REPORT/MORE.REP", GoldenReport() + "x");
+  folder.File("REPORT/SHORT.REP", GoldenReport().substr(0, GoldenReport().size() - 2));
+  folder.File("REPORT/THEIRS.REP", "theirs\r\n");
+  folder.Folder("REPORT/FOLDER.REP");
+  ASSERT_EQ(mkfifo(folder.Path("REPORT/PIPE.REP").c_str(), 0644), 0);
+  const std::vector<std::pair<const char*, bool>> cases{
+      {"WHOLE.REP", true},   {"MORE.REP", false}, {"SHORT.REP", false}, {"THEIRS.REP", false},
+      {"FOLDER.REP", false}, {"PIPE.REP", false}, {"GONE.REP", false},
+  };
+  for (const auto& [name, whole] : cases) {
+    EXPECT_EQ(HoldsWholeReport(std::string("R:\\REPORT\\") + name), whole) << name;
+  }
 }
 
 TEST_F(ReportFile, AMissingReportFolderWritesNothingAndHarmsNothing) {

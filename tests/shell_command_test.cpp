@@ -1,5 +1,6 @@
 // The shell subcommands run as a user runs them: count, report, reports and help, their
 // output on small files, their exit codes, and reports that agree with the screen's.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -15,6 +16,7 @@
 #include "command_run.h"
 #include "deep_folder.h"
 #include "golden_report.h"
+#include "read_error_shim.h"
 #include "scenario.h"
 #include "shrink_shim.h"
 #include "small_disk.h"
@@ -117,6 +119,31 @@ TEST_F(ShellCount, ADeviceInTheReportsPlaceIsNoReportAndIsLeftAlone) {
   EXPECT_TRUE(std::filesystem::is_character_file(device));
 }
 
+// Two copies counting the same new files at once each take a report's name from the other
+// now and then: a whole report found there is replaced, as a later count's would be, so both
+// succeed and every report ends whole.
+TEST_F(ShellCount, TwoCopiesMakingTheSameNewReportsAtOnceBothSucceed) {
+  std::vector<std::string> args{"count", "--report", "--clock", "2026-12-24T09:05"};
+  for (int i = 0; i < 300; ++i) {
+    const std::string name = "F" + std::to_string(1000 + i) + ".TXT";
+    scenario_.WriteFile("many/" + name, std::string(static_cast<size_t>(i + 1), 'x'));
+    args.push_back(name);
+  }
+  const std::string many = scenario_.Dir() + "/many";
+  StartedCommand first = StartCommand(args, many);
+  StartedCommand second = StartCommand(args, many);
+  const CommandResult firstResult = EndCommand(first);
+  const CommandResult secondResult = EndCommand(second);
+  for (const CommandResult* result : {&firstResult, &secondResult}) {
+    EXPECT_EQ(result->exitCode, 0);
+    EXPECT_EQ(Lines(result->errorText), 0u) << result->errorText.substr(0, 200);
+    EXPECT_EQ(Lines(result->output), 301u) << "a row a file and the total";
+  }
+  const CommandResult listed = RunCommand({"reports"}, many);
+  EXPECT_EQ(listed.exitCode, 0) << listed.errorText;
+  EXPECT_EQ(Lines(listed.output), 300u) << "every report whole";
+}
+
 // A file cut short while it is counted has no figure: it is named, no report is written
 // and the earlier one stays.
 TEST_F(ShellCount, AFileCutShortWhileCountedIsNamedNotCountedAndItsReportKept) {
@@ -128,6 +155,86 @@ TEST_F(ShellCount, AFileCutShortWhileCountedIsNamedNotCountedAndItsReportKept) {
   EXPECT_EQ(result.output, "6 3 1 one.txt\n6 3 1 total\n");
   EXPECT_EQ(result.errorText, "quillmark: shrinks.txt: Cut short while it was counted\n");
   EXPECT_EQ(scenario_.ReadFile("REPORT/SHRINKS.REP"), "the earlier report\r\n");
+}
+
+// A read that fails after the file was opened, on every way a file is read: the file is
+// named with the C library's reason and has no row, the earlier report stays, and the end is
+// 1. Each case sets a file's reading to fail from a byte on while the file keeps its size.
+struct FailingReadCase {
+  const char* name;
+  size_t bytes;  // of fails.txt; 0: standard input, of 5,000 bytes
+  uint64_t failAfter;
+  FailingMaps maps;
+  std::vector<std::string> options;
+  // Pieces before the failing byte dropped from the page cache, so that the threads leave
+  // them and the rest to one reader in order.
+  bool evicted = false;
+};
+
+TEST_F(ShellCount, AReadThatFailsIsNamedWithItsReasonOnEveryWayAFileIsRead) {
+  constexpr size_t MiB = size_t{1} << 20;
+  const std::vector<FailingReadCase> cases{
+      {"one read of a small file", 500'000, 1000, FailingMaps::Pass, {}},
+      {"the same, as JSON", 500'000, 1000, FailingMaps::Pass, {"--json"}},
+      {"the same, with the characters", 500'000, 1000, FailingMaps::Pass, {"--chars"}},
+      {"one thread, mapped", 3 * MiB, 3 * MiB / 2, FailingMaps::Fault, {}},
+      {"one thread, read in blocks where it cannot be mapped",
+       3 * MiB,
+       3 * MiB / 2,
+       FailingMaps::Refuse,
+       {}},
+      {"threads", 20 * MiB, 13 * MiB, FailingMaps::Pass, {}},
+      {"threads, the characters", 20 * MiB, 13 * MiB, FailingMaps::Pass, {"--chars"}},
+      {"in order after pieces dropped from the page cache",
+       20 * MiB,
+       13 * MiB,
+       FailingMaps::Pass,
+       {},
+       true},
+      {"Shift-JIS, mapped",
+       3 * MiB,
+       3 * MiB / 2,
+       FailingMaps::Fault,
+       {"--chars", "--encoding", "shift-jis"}},
+      {"Shift-JIS, read in blocks",
+       3 * MiB,
+       3 * MiB / 2,
+       FailingMaps::Refuse,
+       {"--chars", "--encoding", "shift-jis"}},
+      {"standard input", 0, 1000, FailingMaps::Pass, {}},
+  };
+  const std::string line = "ab c d\xe6\x97\xa5\r\n";
+  scenario_.WriteFile("REPORT/FAILS.REP", "the earlier report\r\n");
+  for (const FailingReadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool standardInput = c.bytes == 0;
+    std::string text;
+    while (text.size() < (standardInput ? 5000 : c.bytes)) text += line;
+    text.resize(standardInput ? 5000 : c.bytes);
+    std::vector<std::string> args = c.options;
+    if (!standardInput) {
+      scenario_.WriteFile("fails.txt", text);
+      args.insert(args.end(), {"--report", "fails.txt"});
+    }
+    if (c.evicted) {
+      const int fd = open((scenario_.Dir() + "/fails.txt").c_str(), O_RDONLY);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(fdatasync(fd), 0) << "pages must be clean to be dropped";
+      // Whole stretches of 4 MiB: the page cache lets go of large pages only whole.
+      EXPECT_EQ(posix_fadvise(fd, static_cast<off_t>(4 * MiB), static_cast<off_t>(4 * MiB),
+                              POSIX_FADV_DONTNEED),
+                0);
+      close(fd);
+    }
+    const FailingReads failing(standardInput ? "pipe:[" : "/fails.txt", c.failAfter, c.maps);
+    const CommandResult result = Count(args, standardInput ? text : "");
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.output, "") << "no figure";
+    EXPECT_EQ(result.errorText, std::string("quillmark: ") +
+                                    (standardInput ? "standard input" : "fails.txt") +
+                                    ": Input/output error\n");
+    EXPECT_EQ(scenario_.ReadFile("REPORT/FAILS.REP"), "the earlier report\r\n");
+  }
 }
 
 TEST_F(ShellCount, StandardInputIsCountedWithoutAFileOrForADash) {
@@ -444,13 +551,14 @@ TEST_F(ShellDeepFolder, OverAThousandCharactersTheReportGoesIntoItsOwnReportFold
       << report.output;
 }
 
-// Deeper than a DOS path goes, the start-up folder has no REPORT that could be named whole:
-// no report is written, and a name the host cannot take says why.
-TEST_F(ShellDeepFolder, DeeperThanPathsGoNothingIsWrittenAndTheCauseIsNamed) {
-  const DeepFolder deep(Deep(), 455);
+// Deeper than a DOS path goes (over 5,000 bytes), the start-up folder has no REPORT that could
+// be named whole: no report is written, and listing them says why. Its own files are counted
+// all the same, reached from the folder itself.
+TEST_F(ShellDeepFolder, DeeperThanPathsGoItsFilesAreCountedAndNoReportIsWritten) {
+  const DeepFolder deep(Deep(), 580);
   ASSERT_TRUE(deep.Made());
-  ASSERT_GT(deep.Path().size(), 4100u);
-  deep.WriteFile("DEEP.TXT", "ab c\r\n");
+  ASSERT_GT(deep.Path().size(), 5200u);
+  deep.WriteFile("x.txt", "ab c\r\n");
   scenario_.WriteFile("T.TXT", "xyz");
   const std::string outside = scenario_.Dir() + "/T.TXT";
   const std::string before = deep.Tree();
@@ -458,12 +566,19 @@ TEST_F(ShellDeepFolder, DeeperThanPathsGoNothingIsWrittenAndTheCauseIsNamed) {
   EXPECT_EQ(count.exitCode, 1);
   EXPECT_EQ(count.output, "3 3 1 " + outside + "\n");
   EXPECT_EQ(count.errorText, "quillmark: " + outside + ": the report T.REP cannot be written\n");
-  const CommandResult here = RunCommand({"count", "DEEP.TXT"}, deep.Path());
-  EXPECT_EQ(here.exitCode, 1);
-  EXPECT_EQ(here.errorText, "quillmark: DEEP.TXT: File name too long\n");
+  const CommandResult here = RunCommand({"count", "x.txt"}, deep.Path());
+  EXPECT_EQ(here.exitCode, 0) << here.errorText;
+  EXPECT_EQ(here.output, "6 3 1 x.txt\n");
+  const CommandResult reported = RunCommand({"count", "--report", "x.txt"}, deep.Path());
+  EXPECT_EQ(reported.exitCode, 1);
+  EXPECT_EQ(reported.output, "6 3 1 x.txt\n");
+  EXPECT_EQ(reported.errorText, "quillmark: x.txt: the report X.REP cannot be written\n");
   const CommandResult reports = RunCommand({"reports"}, deep.Path());
-  EXPECT_EQ(reports.exitCode, 2);
-  EXPECT_EQ(reports.errorText, "quillmark: .: File name too long\n");
+  EXPECT_EQ(reports.exitCode, 1);
+  EXPECT_EQ(reports.output, "");
+  EXPECT_EQ(reports.errorText,
+            "quillmark: .: no reports are kept here: the folder lies deeper than a DOS path "
+            "goes\n");
   EXPECT_EQ(DeepFolder::Changes(before, deep.Tree()), std::vector<std::string>{});
 }
 
@@ -541,6 +656,44 @@ TEST(ShellReports, AFolderWithoutReportsListsNothing) {
   const CommandResult listed = RunCommand({"reports"}, scenario.Dir());
   EXPECT_EQ(listed.exitCode, 0) << listed.errorText;
   EXPECT_EQ(listed.output, "");
+}
+
+// Where a host call failed, the line names the C library's reason for it; where the program
+// itself refused, its own words stay.
+TEST(ShellWords, AFailedHostCallIsNamedWithTheCLibrarysReason) {
+  Scenario scenario;
+  scenario.WriteFile("file.txt", "ab c\r\n");
+  scenario.WriteFile("REPORT/JUNK.REP", "not one");
+  std::filesystem::create_symlink("loop", scenario.Dir() + "/loop");
+  std::filesystem::create_symlink("LOOP.REP", scenario.Dir() + "/REPORT/LOOP.REP");
+  std::filesystem::create_symlink("GONE.REP", scenario.Dir() + "/REPORT/BROKEN.REP");
+  struct WordsCase {
+    const char* name;
+    std::vector<std::string> args;
+    int exitCode;
+    std::string line;  // one line of standard error, without "quillmark: "
+  };
+  const std::vector<WordsCase> cases{
+      {"the screen's FILE, a link in a loop",
+       {"loop"},
+       2,
+       "loop: Too many levels of symbolic links"},
+      {"the screen's FILE, missing", {"missing.txt"}, 2, "missing.txt: No such file or directory"},
+      {"the screen's FILE, below a file", {"file.txt/x"}, 2, "file.txt/x: Not a directory"},
+      {"count, a link in a loop", {"count", "loop"}, 1, "loop: Too many levels of symbolic links"},
+      {"reports, a link in a loop",
+       {"reports"},
+       1,
+       "\\REPORT\\LOOP.REP: Too many levels of symbolic links"},
+      {"reports, a broken link", {"reports"}, 1, "\\REPORT\\BROKEN.REP: No such file or directory"},
+      {"reports, a file that is not a report", {"reports"}, 1, "JUNK.REP: not a report"},
+  };
+  for (const WordsCase& c : cases) {
+    const CommandResult result = RunCommand(c.args, scenario.Dir());
+    EXPECT_EQ(result.exitCode, c.exitCode) << c.name;
+    EXPECT_NE(result.errorText.find(c.line + "\n"), std::string::npos)
+        << c.name << ": " << result.errorText;
+  }
 }
 
 TEST(ShellHelp, DescribesEverySubcommand) {

@@ -248,10 +248,9 @@ TEST(ShellWording, UnreadableFilesSayPermissionDeniedToAnOrdinaryUser) {
   for (const char* file : {"locked.txt", "LOCKED.REP"}) {
     chmod((scenario.Dir() + "/" + file).c_str(), 0);
   }
-  const std::string& program = ProgramForEveryone();
   const std::string said = AsOrdinaryUser([&] {
-    const CommandResult count = RunProgram(program, {"count", "locked.txt"}, scenario.Dir());
-    const CommandResult report = RunProgram(program, {"report", "LOCKED.REP"}, scenario.Dir());
+    const CommandResult count = RunCommand({"count", "locked.txt"}, scenario.Dir());
+    const CommandResult report = RunCommand({"report", "LOCKED.REP"}, scenario.Dir());
     return std::to_string(count.exitCode) + count.errorText + std::to_string(report.exitCode) +
            report.errorText;
   });
@@ -269,9 +268,8 @@ TEST(ShellReports, NamesWhatItCannotReadListsTheRestAndEndsWith1) {
   scenario.WriteFile("REPORT/LOCKED.REP", GoldenReport());
   chmod((report + "/LOCKED.REP").c_str(), 0);
   PipeWatch watch(report + "/PIPE.REP");
-  const std::string& program = ProgramForEveryone();
   const std::string listed = AsOrdinaryUser([&] {
-    const CommandResult result = RunProgram(program, {"reports"}, scenario.Dir());
+    const CommandResult result = RunCommand({"reports"}, scenario.Dir());
     return std::to_string(result.exitCode) + "\n" + result.output + result.errorText;
   });
   EXPECT_FALSE(watch.Waited()) << "reports waited for a writer";
@@ -292,9 +290,8 @@ TEST(ShellReports, AReportFolderThatCannotBeReadIsSaid) {
   Scenario scenario;
   scenario.WriteFile("REPORT/NOTE.REP", GoldenReport());
   chmod((scenario.Dir() + "/REPORT").c_str(), 0);
-  const std::string& program = ProgramForEveryone();
   const std::string listed = AsOrdinaryUser([&] {
-    const CommandResult result = RunProgram(program, {"reports"}, scenario.Dir());
+    const CommandResult result = RunCommand({"reports"}, scenario.Dir());
     return std::to_string(result.exitCode) + "\n" + result.output + result.errorText;
   });
   chmod((scenario.Dir() + "/REPORT").c_str(), 0755);

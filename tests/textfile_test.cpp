@@ -362,7 +362,7 @@ TEST_F(TextFileTest, AFileThatAppearsUnderTheNewNameMeanwhileIsKept) {
   Write(file, "ours");
   folder.File("NEW.REP", "theirs");
   Close(file);
-  EXPECT_EQ(IOResult(file), DosError::DiskWriteError);
+  EXPECT_EQ(IOResult(file), DosError::FileExists);
   EXPECT_EQ(folder.Read("NEW.REP"), "theirs");
   EXPECT_EQ(folder.Names(), (std::set<std::string>{"NEW.REP"}));
 }

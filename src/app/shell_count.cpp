@@ -57,8 +57,14 @@ std::string WhyNotCounted(const std::string& hostPath) {
   if (const auto refusal = RegularFileRefusal(hostPath)) return *refusal;
   // A file the host reaches but no DOS path does, below a folder deeper than DOS paths go,
   // is named with the host's own reason.
-  const std::string refusal = HostPathRefusal(hostPath);
-  return refusal.empty() ? std::strerror(ENOENT) : refusal;
+  const int error = HostPathError(hostPath);
+  return std::strerror(error != 0 ? error : ENOENT);
+}
+
+// Why a reading that is not whole could not count: the C library's reason for the read that
+// failed, or the program's own words for a file cut short under it.
+std::string WhyNotWhole(const ReadEnd& end) {
+  return end.error != 0 ? std::strerror(end.error) : "Cut short while it was counted";
 }
 
 // Counts one host file through the DOS layer as the screen counts the file it names, or
@@ -75,28 +81,27 @@ std::optional<Counted> CountHostFile(const std::string& hostPath,
   counted.dosPath = entry->dosPath;
   counted.size = static_cast<int64_t>(entry->found.size);
   // With the characters, both figures come from one reading of the file.
-  std::optional<int64_t> count;
+  FileCount count;
   if (chars) {
-    if (const std::optional<TextCount> text = CountCharacters(entry->dosPath, *chars)) {
-      count = text->nonBlank;
-      counted.characters = text->characters;
-    }
+    const TextCount text = CountCharacters(entry->dosPath, *chars);
+    count = {text.nonBlank, text.end};
+    counted.characters = text.characters;
   } else {
     count = CountNonBlank(entry->dosPath);
   }
-  // What was counted of a file that went short tells nothing about what it holds now.
-  if (!count) {
-    Say(hostPath + ": Cut short while it was counted");
+  // What was counted of a file whose reading failed tells nothing about what it holds.
+  if (!count.end.whole) {
+    Say(hostPath + ": " + WhyNotWhole(count.end));
     return std::nullopt;
   }
   // A file that was counted was read; only a count of 0 may stand for one that cannot be.
-  if (*count == 0) {
+  if (count.nonBlank == 0) {
     if (const auto refusal = RegularFileRefusal(hostPath)) {
       Say(hostPath + ": " + *refusal);
       return std::nullopt;
     }
   }
-  counted.count = *count;
+  counted.count = count.nonBlank;
   counted.figure = counted.count / BytesPerChar;
   return counted;
 }
@@ -114,8 +119,8 @@ bool WriteReportOf(const Counted& counted) {
 std::optional<Counted> CountStandardInput(std::string_view name,
                                           std::optional<TextEncoding> chars) {
   const InputCount input = CountNonBlankInput(chars);
-  if (!input.ok) {
-    Say(std::string("standard input: ") + std::strerror(input.error));
+  if (!input.end.whole) {
+    Say("standard input: " + WhyNotWhole(input.end));
     return std::nullopt;
   }
   Counted counted;

@@ -114,9 +114,16 @@ int ShellReports(int argc, char** argv) {
   const auto dosDir = DosPathOfHost(dir);
   SearchRec search;
   if (!dosDir || FindFirst(*dosDir + "\\*.*", DirectoryAttr, search) == DosError::PathNotFound) {
+    // No report is written below a folder deeper than a DOS path goes: no path could name its
+    // REPORT folder whole.
+    const int error = HostPathError(dir);
+    if (error == ENAMETOOLONG) {
+      Say(dir + ": no reports are kept here: the folder lies deeper than a DOS path goes");
+      return ShellNotAll;
+    }
     // A folder the host itself refuses is named with the system's reason.
-    if (const std::string refusal = HostPathRefusal(dir); !refusal.empty()) {
-      Say(dir + ": " + refusal);
+    if (error != 0) {
+      Say(dir + ": " + std::strerror(error));
       return ShellBadArgument;
     }
     return Refuse("reports", dir + ": not a folder");
@@ -135,8 +142,10 @@ int ShellReports(int argc, char** argv) {
   for (; status == DosError::Ok; status = FindNext(search)) {
     const auto host = ResolveDosPath(reportDir + search.found.name);
     if (!host) {
-      // A link that leads nowhere.
-      Say(reportDir + search.found.name + ": " + std::strerror(ENOENT));
+      // A link that leads nowhere, or out of the drive, which the host itself reaches.
+      const int error = HostReachError(reportDir + search.found.name);
+      Say(reportDir + search.found.name + ": " +
+          (error != 0 ? std::strerror(error) : "a link out of its drive"));
       all = false;
       continue;
     }

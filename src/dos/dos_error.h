@@ -13,6 +13,8 @@ enum class DosError : uint16_t {
   AccessDenied = 5,
   InvalidDrive = 15,
   NoMoreFiles = 18,
+  // A new file's name was taken by another while it was written.
+  FileExists = 80,
   // The errors that only text files and devices leave pending, in the numbering DOS
   // programs' I/O results use.
   DiskReadError = 100,

@@ -50,6 +50,9 @@ std::array<Drive, 26> Drives;
 int CurrentDrive = DriveC;
 // The DOS path of the host's current directory as StartDosFs found it, when one reaches it.
 std::optional<std::string> StartFolderPath;
+// The real path of the host's current directory as StartDosFs found it, which the process
+// never leaves: a folder deeper than the host takes a whole path to is reached from there.
+std::string HereReal;
 
 // The DOS path of the host folder an entry was last asked for in, while it is the same
 // folder, so that a run of entries of one folder resolves it once.
@@ -66,6 +69,9 @@ struct Place {
   int drive = DriveC;
   std::vector<Level> levels;
 };
+
+// Where the host's current directory is, as StartDosFs found it whole.
+std::optional<Place> HerePlace;
 
 // A DOS path taken apart. parts is never empty: its last element is what follows the last
 // separator, empty when the path ends in one (or is only a drive).
@@ -110,12 +116,48 @@ bool LeadsOut(const std::string& folder, const HostEntry& entry, int drive) {
   return IsLink(path, entry.type) && !RealInside(path, Drives[drive].root);
 }
 
+// The number of folders a real path goes down from the root.
+size_t Depth(std::string_view realPath) {
+  return static_cast<size_t>(std::count(realPath.begin(), realPath.end(), '/')) -
+         (realPath == "/" ? 1 : 0);
+}
+
+// A host path of an existing folder's real path that the host takes with any name after it:
+// the real path itself while it is short enough, else the way there from the current directory
+// ("." itself, "../.." up to a folder it lies in, "./a/b" down, or up and then down), else the
+// real path while it fits at all; nothing when neither does.
+std::optional<std::string> Reachable(const std::string& realPath) {
+  const auto takesAnyName = [](const std::string& path) {
+    return path.size() + 1 + MaxComponentChars <= MaxDosPathChars;
+  };
+  if (takesAnyName(realPath) || HereReal.empty()) {
+    if (realPath.size() <= MaxDosPathChars) return realPath;
+    return std::nullopt;
+  }
+  // The deepest folder that both lie in.
+  size_t common = 0;
+  for (size_t i = 0; i <= std::min(realPath.size(), HereReal.size()); ++i) {
+    const bool endsReal = i == realPath.size() || realPath[i] == '/';
+    const bool endsHere = i == HereReal.size() || HereReal[i] == '/';
+    if (endsReal && endsHere) common = i;
+    if (i == realPath.size() || i == HereReal.size() || realPath[i] != HereReal[i]) break;
+  }
+  const size_t up = Depth(HereReal) - Depth(common == 0 ? "/" : HereReal.substr(0, common));
+  std::string way = up == 0 ? "." : "..";
+  for (size_t i = 1; i < up; ++i) way += "/..";
+  way += realPath.substr(common);
+  if (takesAnyName(way)) return way;
+  if (realPath.size() <= MaxDosPathChars) return realPath;
+  return std::nullopt;
+}
+
 // The folders below a drive's root down to a real host path inside it, each under its own
-// host name (a real path has no links in it); as far as the folders can be read.
+// host name (a real path has no links in it), and each as the host reaches it (Reachable); as
+// far as the folders can be read and reached.
 std::vector<Level> LevelsOfRealPath(int drive, std::string_view realPath, bool& whole) {
   std::vector<Level> levels;
-  const std::string_view rest =
-      realPath.substr(std::min(realPath.size(), Drives[drive].root.size()));
+  const std::string& root = Drives[drive].root;
+  const std::string_view rest = realPath.substr(std::min(realPath.size(), root.size()));
   whole = false;
   size_t start = 0;
   while (start < rest.size()) {
@@ -124,10 +166,12 @@ std::vector<Level> LevelsOfRealPath(int drive, std::string_view realPath, bool& 
     const std::string_view part = rest.substr(start, end - start);
     start = end + 1;
     if (part.empty()) continue;
-    const std::string& folder = levels.empty() ? Drives[drive].root : levels.back().hostPath;
+    const std::string& folder = levels.empty() ? root : levels.back().hostPath;
     auto dosName = DosNameOfHostEntry(folder, part);
-    if (!dosName) return levels;
-    levels.push_back({std::move(*dosName), JoinHost(folder, part)});
+    const auto hostPath =
+        Reachable(std::string(realPath.substr(0, root.size() + std::min(end, rest.size()))));
+    if (!dosName || !hostPath) return levels;
+    levels.push_back({std::move(*dosName), *hostPath});
   }
   whole = true;
   return levels;
@@ -336,6 +380,8 @@ DosError DosErrorFromErrno(int hostErrno) {
 
 void ResetDosFs() {
   LastFolder.reset();
+  HereReal.clear();
+  HerePlace.reset();
   Drives = {};
   Drives[DriveC].root.assign(1, '/');
   CurrentDrive = DriveC;
@@ -360,6 +406,7 @@ DosError StartDosFs() {
   StartFolderPath.reset();
   const std::unique_ptr<char, decltype(&std::free)> cwd(getcwd(nullptr, 0), std::free);
   const std::string here = cwd ? cwd.get() : "/";
+  HereReal = cwd ? here : "";
   const int best = DriveHolding(here);
   // With C: mapped elsewhere the host's directory may lie on no drive: then C:'s root; a
   // folder that cannot be listed ends the walk there.
@@ -368,7 +415,8 @@ DosError StartDosFs() {
   Drives[CurrentDrive].current =
       best < 0 ? std::vector<Level>{} : LevelsOfRealPath(best, here, whole);
   if (best < 0) return DosError::InvalidDrive;
-  // A folder deeper than a DOS path goes is reached only part of the way, if at all.
+  if (whole) HerePlace = Place{best, Drives[best].current};
+  // A folder deeper than a DOS path goes is current, but has no DOS path that names it whole.
   std::string dosPath = GetCurrentDir();
   if (!cwd || !whole || dosPath.size() > MaxDosPathChars) return DosError::PathNotFound;
   StartFolderPath = std::move(dosPath);
@@ -379,18 +427,98 @@ std::optional<std::string> StartFolder() {
   return StartFolderPath;
 }
 
-std::string HostPathRefusal(std::string_view hostPath) {
-  if (hostPath.find('\0') != std::string_view::npos) return {};
+int HostPathError(std::string_view hostPath) {
+  if (hostPath.find('\0') != std::string_view::npos) return 0;
   errno = 0;
   const std::unique_ptr<char, decltype(&std::free)> real(
       realpath(std::string(hostPath).c_str(), nullptr), std::free);
-  if (!real) return errno == ENOENT || errno == 0 ? std::string() : std::strerror(errno);
-  if (std::strlen(real.get()) > MaxDosPathChars) return std::strerror(ENAMETOOLONG);
-  return {};
+  if (!real) return errno == ENOENT ? 0 : errno;
+  if (std::strlen(real.get()) > MaxDosPathChars) return ENAMETOOLONG;
+  return 0;
 }
 
 namespace {
 
+// Where a relative host path leads from the host's current directory, a part at a time, as
+// the host goes there: for a path whose real path is longer than the host's calls can give
+// (realpath). A link on the way is not followed.
+std::optional<Place> PlaceFromHere(std::string_view hostPath) {
+  if (!HerePlace || hostPath.starts_with('/')) return std::nullopt;
+  Place place = *HerePlace;
+  size_t start = 0;
+  while (start <= hostPath.size()) {
+    size_t end = hostPath.find('/', start);
+    if (end == std::string_view::npos) end = hostPath.size();
+    const std::string_view part = hostPath.substr(start, end - start);
+    start = end + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      // Above a drive's root the host leaves the drive.
+      if (place.levels.empty()) return std::nullopt;
+      place.levels.pop_back();
+      continue;
+    }
+    const std::string& folder = FolderOf(place);
+    std::string path = JoinHost(folder, part);
+    struct stat status {};
+    if (lstat(path.c_str(), &status) != 0 || S_ISLNK(status.st_mode)) return std::nullopt;
+    auto dosName = DosNameOfHostEntry(folder, part);
+    if (!dosName) return std::nullopt;
+    place.levels.push_back({std::move(*dosName), std::move(path)});
+  }
+  return place;
+}
+
+// The drive and the folders below its root down to an existing host path; nothing where no
+// mapped drive holds it, or a folder on the way cannot be read or reached.
+std::optional<Place> PlaceOfHost(std::string_view hostPath) {
+  if (hostPath.empty() || hostPath.find('\0') != std::string_view::npos) return std::nullopt;
+  const std::unique_ptr<char, decltype(&std::free)> real(
+      realpath(std::string(hostPath).c_str(), nullptr), std::free);
+  if (!real) return errno == ENAMETOOLONG ? PlaceFromHere(hostPath) : std::nullopt;
+  const int drive = DriveHolding(real.get());
+  if (drive < 0) return std::nullopt;
+  bool whole = false;
+  Place place{drive, LevelsOfRealPath(drive, real.get(), whole)};
+  if (!whole) return std::nullopt;
+  return place;
+}
+
+// "C:\" at a drive's root, "C:\HOME\ANN" below it.
+std::string AbsoluteDosPath(int drive, const std::vector<Level>& levels) {
+  std::string dosPath = std::string(1, static_cast<char>('A' + drive)) + ":\\";
+  for (size_t i = 0; i < levels.size(); ++i) {
+    if (i > 0) dosPath += '\\';
+    dosPath += levels[i].dosName;
+  }
+  return dosPath;
+}
+
+// The DOS path of a place on the current drive from the current directory: "." for the
+// directory itself, "A\B" below it, "..\..\C" beside it; nothing where that is longer
+// than a DOS path may be.
+std::optional<std::string> DosPathFromCurrent(const Place& place) {
+  if (place.drive != CurrentDrive) return std::nullopt;
+  const std::vector<Level>& current = Drives[CurrentDrive].current;
+  size_t common = 0;
+  while (common < std::min(current.size(), place.levels.size()) &&
+         current[common].dosName == place.levels[common].dosName) {
+    ++common;
+  }
+  std::vector<std::string_view> parts(current.size() - common, "..");
+  for (size_t i = common; i < place.levels.size(); ++i) parts.push_back(place.levels[i].dosName);
+  if (parts.empty()) return ".";
+  std::string dosPath;
+  for (const std::string_view part : parts) {
+    if (!dosPath.empty()) dosPath += '\\';
+    dosPath += part;
+  }
+  if (dosPath.size() > MaxDosPathChars) return std::nullopt;
+  return dosPath;
+}
+
+// The DOS path of a host folder, absolute where a DOS path can hold it; deeper than that, the
+// path from the current directory, the one way left to name it.
 std::optional<std::string> DosPathOfHostFolder(const std::string& hostDir) {
   struct stat status {};
   if (stat(hostDir.c_str(), &status) != 0) return std::nullopt;
@@ -399,28 +527,22 @@ std::optional<std::string> DosPathOfHostFolder(const std::string& hostDir) {
     return LastFolder->dosDir;
   }
   LastFolder.reset();
-  auto dosDir = DosPathOfHost(hostDir);
-  if (dosDir) LastFolder = KnownFolder{hostDir, status.st_dev, status.st_ino, *dosDir};
+  const std::optional<Place> place = PlaceOfHost(hostDir);
+  if (!place) return std::nullopt;
+  std::string dosDir = AbsoluteDosPath(place->drive, place->levels);
+  // A path from the current directory names the folder only while it stays current.
+  if (dosDir.size() > MaxDosPathChars) return DosPathFromCurrent(*place);
+  LastFolder = KnownFolder{hostDir, status.st_dev, status.st_ino, dosDir};
   return dosDir;
 }
 
 }  // namespace
 
 std::optional<std::string> DosPathOfHost(std::string_view hostPath) {
-  if (hostPath.empty() || hostPath.find('\0') != std::string_view::npos) return std::nullopt;
-  const std::unique_ptr<char, decltype(&std::free)> real(
-      realpath(std::string(hostPath).c_str(), nullptr), std::free);
-  if (!real) return std::nullopt;
-  const int drive = DriveHolding(real.get());
-  if (drive < 0) return std::nullopt;
-  bool whole = false;
-  const std::vector<Level> levels = LevelsOfRealPath(drive, real.get(), whole);
-  if (!whole) return std::nullopt;
-  std::string dosPath = std::string(1, static_cast<char>('A' + drive)) + ":\\";
-  for (size_t i = 0; i < levels.size(); ++i) {
-    if (i > 0) dosPath += '\\';
-    dosPath += levels[i].dosName;
-  }
+  const std::optional<Place> place = PlaceOfHost(hostPath);
+  if (!place) return std::nullopt;
+  std::string dosPath = AbsoluteDosPath(place->drive, place->levels);
+  if (dosPath.size() > MaxDosPathChars) return std::nullopt;
   return dosPath;
 }
 
@@ -471,6 +593,18 @@ DosResult<HostPath> ResolveDosPath(std::string_view dosPath) {
   if (entry.Error() != DosError::FileNotFound) return entry.Error();
   if (!IsShortName(last)) return DosError::PathNotFound;
   return HostPath{JoinHost(folder, AsciiUpperCase(last)), false};
+}
+
+int HostReachError(std::string_view dosPath) {
+  const auto parsed = ParseDosPath(dosPath);
+  if (!parsed) return ENOENT;
+  const auto place = WalkToLast(*parsed);
+  if (!place) return ENOENT;
+  const std::string& folder = FolderOf(*place);
+  const DosResult<HostEntry> entry = LookUpEntry(folder, parsed->parts.back(), false);
+  if (!entry) return ENOENT;
+  struct stat status {};
+  return stat(JoinHost(folder, entry->hostName).c_str(), &status) == 0 ? 0 : errno;
 }
 
 DosError FindFirst(std::string_view mask, uint8_t attr, SearchRec& search) {
@@ -574,13 +708,7 @@ DosError FindNext(SearchRec& search) {
 }
 
 std::string GetCurrentDir() {
-  std::string dir = std::string(1, static_cast<char>('A' + CurrentDrive)) + ":\\";
-  const std::vector<Level>& levels = Drives[CurrentDrive].current;
-  for (size_t i = 0; i < levels.size(); ++i) {
-    if (i > 0) dir += '\\';
-    dir += levels[i].dosName;
-  }
-  return dir;
+  return AbsoluteDosPath(CurrentDrive, Drives[CurrentDrive].current);
 }
 
 DosError SelectDrive(char letter) {
@@ -698,7 +826,10 @@ std::optional<DosEntry> DosEntryOfHost(std::string_view hostPath) {
       slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
   const auto dosDir = DosPathOfHostFolder(dir);
   if (!dosDir) return std::nullopt;
-  const std::string folder = dosDir->ends_with('\\') ? *dosDir : *dosDir + "\\";
+  // An entry of the current directory itself is named by its name alone.
+  const std::string folder = *dosDir == "."            ? ""
+                             : dosDir->ends_with('\\') ? *dosDir
+                                                       : *dosDir + "\\";
   if (FindFirst(folder + name, AnyEntry, search) != DosError::Ok) return std::nullopt;
   return DosEntry{folder + search.found.name, search.found};
 }

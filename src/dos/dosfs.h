@@ -101,17 +101,19 @@ bool MapDrive(char letter, std::string_view hostDir);
 // longest leading part of it (the earliest letter among equals), at the rest of it. Ok when
 // a DOS path reaches the host's directory whole; DosError::InvalidDrive when no mapped
 // drive holds it (C:'s root is then current); DosError::PathNotFound when it lies deeper than
-// a DOS path goes, or below a folder that cannot be listed (the deepest folder reached is
-// then current).
+// a DOS path goes (it is current all the same: paths from it, relative ones, reach what is
+// in and below it, and the host is given the way from its own current directory, not a path
+// longer than it takes), or below a folder that cannot be listed (the deepest folder reached
+// is then current).
 DosError StartDosFs();
 // The DOS path of the folder the program started in, the host's current directory, as the
 // last StartDosFs found it; nothing when StartDosFs could not reach it whole.
 std::optional<std::string> StartFolder();
-// Why the host itself refuses a host path that has no DOS path, in the system's words: a path
-// longer than the host allows ("File name too long"), a folder on the way that may not be
-// searched; empty when it does not (a missing entry, a path on no mapped drive). For the
-// shell commands' messages.
-std::string HostPathRefusal(std::string_view hostPath);
+// Why the host itself refuses a host path that has no DOS path, as the C library's error
+// number: ENAMETOOLONG for a path longer than the host allows or one deeper than a DOS path
+// goes, EACCES for a folder on the way that may not be searched; 0 when it does not (a
+// missing entry, a path on no mapped drive). For the shell commands' messages.
+int HostPathError(std::string_view hostPath);
 struct HostPath {
   std::string path;  // the host path the DOS path names
   bool exists =
@@ -128,13 +130,16 @@ DosResult<HostPath> ResolveDosPath(std::string_view dosPath);
 // ".." and all. nullopt when the path does not name an existing entry.
 std::optional<std::string> DosNamesOf(std::string_view dosPath);
 // The absolute DOS path (drive, 8.3 names, upper case) of an existing host path, for the
-// shell subcommands; nullopt when no mapped drive holds it or it does not exist.
+// shell subcommands; nullopt when no mapped drive holds it, it does not exist, or it lies
+// deeper than a DOS path goes.
 std::optional<std::string> DosPathOfHost(std::string_view hostPath);
 // The absolute DOS path (drive, 8.3 names) of an existing host entry, as the screen names the
 // entry when it is typed, and the entry as a search for that path finds it: a symbolic link
-// at the last part is named as the link, not as its target. Nothing when no mapped drive
-// holds it or it does not exist. The folder of the last entry asked for is remembered while
-// it is the same folder, so that the entries of one folder cost a look-up each.
+// at the last part is named as the link, not as its target. Where that path would be longer
+// than a DOS path may be, the path from the current directory on its drive ("SUB\NAME",
+// "..\NAME", the name alone in the directory itself). Nothing when no mapped drive holds it
+// or it does not exist. The folder of the last entry asked for is remembered while it is the
+// same folder, so that the entries of one folder cost a look-up each.
 struct DosEntry {
   std::string dosPath;
   FoundEntry found;
@@ -149,3 +154,7 @@ bool FileInsideItsFolder(std::string_view dosPath);
 bool OpenFileInsideItsFolder(int fd, const std::string& hostPath);
 // The DOS error for a failed host call on a file or folder.
 DosError DosErrorFromErrno(int hostErrno);
+// Why the host cannot reach the entry that a DOS path names, through its links: the C
+// library's error number of the call that fails (ELOOP for a link in a loop, ENOENT for a
+// broken one, or for a path that leads to no entry at all); 0 when the host reaches it.
+int HostReachError(std::string_view dosPath);

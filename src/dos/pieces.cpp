@@ -67,11 +67,18 @@ uint8_t* ThreadBlock() {
   return Block.Bytes();
 }
 
-// False when a read failed or take stopped. A descriptor that is not ready is waited for.
+// How a reading in order ended: at the end of what the descriptor gives, stopped by take, or
+// with a read that failed (error, its error number).
+struct ReadStop {
+  bool stopped = false;
+  int error = 0;
+};
+
+// A descriptor that is not ready is waited for.
 template <typename Take>
-bool TakeRead(int fd, const Take& take) {
+ReadStop TakeRead(int fd, const Take& take) {
   uint8_t* const block = ThreadBlock();
-  if (block == nullptr) return false;
+  if (block == nullptr) return {false, ENOMEM};
   while (true) {
     const ssize_t got = read(fd, block, FilePieceBytes);
     if (got < 0 && errno == EINTR) continue;
@@ -80,25 +87,35 @@ bool TakeRead(int fd, const Take& take) {
       poll(&ready, 1, -1);
       continue;
     }
-    if (got == 0) return true;
-    if (got < 0) return false;
-    if (!take(std::span<const uint8_t>(block, static_cast<size_t>(got)))) return false;
+    if (got == 0) return {};
+    if (got < 0) return {false, errno};
+    if (!take(std::span<const uint8_t>(block, static_cast<size_t>(got)))) return {true, 0};
   }
 }
+
+// The bytes of a piece as they were read, and the error number of the read that ended them
+// short, if one did.
+struct PieceRead {
+  std::span<const uint8_t> bytes;
+  int error = 0;
+};
 
 // Up to length bytes from offset into this thread's block; fewer where the file ends or
 // fails. With the flags of a Residency, only what is in the page cache: fewer, perhaps none,
 // where a page of it is not.
-std::span<const uint8_t> ReadPiece(int fd, uint64_t offset, size_t length, int flags = 0) {
+PieceRead ReadPiece(int fd, uint64_t offset, size_t length, int flags = 0) {
   uint8_t* const block = ThreadBlock();
+  if (block == nullptr) return {{}, ENOMEM};
   size_t got = 0;
-  while (block != nullptr && got < length) {
+  int error = 0;
+  while (got < length) {
     const ssize_t more = ReadAt(fd, block + got, length - got, offset + got, flags);
     if (more < 0 && errno == EINTR) continue;
+    if (more < 0) error = errno;
     if (more <= 0) break;
     got += static_cast<size_t>(more);
   }
-  return {block, got};
+  return {{block, got}, error};
 }
 
 void LowerTo(std::atomic<size_t>& bound, size_t value) {
@@ -107,10 +124,22 @@ void LowerTo(std::atomic<size_t>& bound, size_t value) {
   }
 }
 
-// Whether the file is now shorter than the size it had when the reading began.
-bool Shrank(int fd, uint64_t sizeBytes) {
+// The file a reading belongs to, and the size it had when it was opened.
+struct ReadFile {
+  int fd = -1;
+  uint64_t sizeBytes = 0;
+};
+
+// Why a reading came short of the size the file had when it was opened: the file was cut
+// short under it when it is shorter now; else error, the failure of the read that came short
+// (EIO for a mapped page that could not be read). Whole when there was none: the file only
+// holds fewer bytes than it says, as some of the kernel's files do.
+ReadEnd ShortBecause(const ReadFile& file, int error) {
   struct stat status {};
-  return fstat(fd, &status) == 0 && static_cast<uint64_t>(status.st_size) < sizeBytes;
+  if (fstat(file.fd, &status) == 0 && static_cast<uint64_t>(status.st_size) < file.sizeBytes) {
+    return {false, 0};
+  }
+  return {error == 0, error};
 }
 
 // The first PieceEdgeBytes bytes of a piece, and its last.
@@ -135,17 +164,10 @@ int64_t JoinedValue(PieceJoin join, PieceEdge& before, const PieceEdge& head, co
   return value;
 }
 
-// The file a stretch belongs to: where a piece that comes short is told from one whose file
-// was cut short under the reading.
-struct ReadFile {
-  int fd = -1;
-  uint64_t sizeBytes = 0;
-};
-
 // The tallies of one stretch of the file, its pieces taken in file order. A piece past the
-// first that is last, or past one cut short, is not needed and not taken. A piece that comes
-// short of its length ends the file there, unless the file is now shorter than it was when
-// it was opened: then it was cut short under the reading.
+// first that is last, or past one whose reading failed, is not needed and not taken. A piece
+// that comes short of its length ends the file there, unless the file was cut short under the
+// reading or a read failed (ShortBecause): then the reading is not whole.
 class StretchTallies {
  public:
   StretchTallies(size_t length, PieceScan scan, PieceJoin join, ReadFile file)
@@ -161,12 +183,12 @@ class StretchTallies {
   template <typename Cached>
   void Share(const Cached& cached) {
     for (size_t k = next_++; Needed(k) && k < left_.load(); k = next_++) {
-      const std::span<const uint8_t> bytes = cached(k);
-      if (bytes.size() < LengthOf(k)) {
+      const PieceRead read = cached(k);
+      if (read.bytes.size() < LengthOf(k)) {
         LowerTo(left_, k);
         return;
       }
-      Tally(k, bytes);
+      Tally(k, read);
     }
   }
 
@@ -178,17 +200,22 @@ class StretchTallies {
     }
   }
 
-  void CutAt(size_t piece) {
-    LowerTo(cutAt_, piece);
+  // By the caller alone: the reading of the piece did not end whole.
+  void FailAt(size_t piece, ReadEnd why) {
+    if (piece < failedAt_.load()) failure_ = why;
+    LowerTo(failedAt_, piece);
     LowerTo(bound_, piece);
   }
+
+  // The mapped bytes of a piece vanished under the reading.
+  void FaultAt(size_t piece) { FailedShort(piece, EIO); }
 
   // Adds the stretch's pieces to total, after the bytes that before ends; false when the
   // reading ends in this stretch.
   bool AddTo(ScanTotal& total, PieceEdge& before) const {
     const size_t end = std::min(bound_.load(), tallies_.size() - 1);
-    if (cutAt_.load() <= end) {
-      total = {0, false};
+    if (failedAt_.load() <= end) {
+      total = {0, failure_, 0};
       return false;
     }
     for (size_t k = 0; k <= end; ++k) {
@@ -207,22 +234,27 @@ class StretchTallies {
     bool taken = false;
   };
 
-  // Not past the first piece that is last, nor from a piece found cut short on.
+  // Whether the reading of a piece that came short failed (ShortBecause), which then ends it.
+  // Out of line: inlined into a mapped reading, its values would live across the sigsetjmp
+  // that the reading's guard returns to.
+  [[gnu::noinline]] bool FailedShort(size_t k, int error) {
+    const ReadEnd why = ShortBecause(file_, error);
+    if (!why.whole) FailAt(k, why);
+    return !why.whole;
+  }
+
+  // Not past the first piece that is last, nor from a piece whose reading failed on.
   bool Needed(size_t k) const {
-    return k < tallies_.size() && k <= bound_.load() && k < cutAt_.load();
+    return k < tallies_.size() && k <= bound_.load() && k < failedAt_.load();
   }
 
   size_t LengthOf(size_t k) const { return std::min(FilePieceBytes, length_ - k * FilePieceBytes); }
 
-  // False when the piece came short: the file ends there, or was cut short.
-  bool Tally(size_t k, std::span<const uint8_t> bytes) {
+  // False when the piece came short: the file ends there, or its reading failed.
+  bool Tally(size_t k, const PieceRead& read) {
+    const std::span<const uint8_t> bytes = read.bytes;
     const bool whole = bytes.size() == LengthOf(k);
-    // Short of the size the file had at the start: cut short under the reading, unless the
-    // file only holds fewer bytes than it says (as some of the kernel's files do).
-    if (!whole && Shrank(file_.fd, file_.sizeBytes)) {
-      CutAt(k);
-      return false;
-    }
+    if (!whole && FailedShort(k, read.error)) return false;
     tallies_[k] = {scan_(bytes), Head(bytes), Tail(bytes), true};
     tallies_[k].tally.last = tallies_[k].tally.last || !whole;
     if (tallies_[k].tally.last) LowerTo(bound_, k);
@@ -237,7 +269,8 @@ class StretchTallies {
   std::atomic<size_t> next_{0};
   std::atomic<size_t> left_{NoPiece};
   std::atomic<size_t> bound_{NoPiece};
-  std::atomic<size_t> cutAt_{NoPiece};
+  std::atomic<size_t> failedAt_{NoPiece};
+  ReadEnd failure_;  // why the reading failed at failedAt_
 };
 
 void TakeMappedPieces(StretchTallies& tallies, const Window& window) {
@@ -245,10 +278,10 @@ void TakeMappedPieces(StretchTallies& tallies, const Window& window) {
   while (!ReadGuarded(window.Bytes(), window.Length(), [&] {
     tallies.TakeInOrder([&](size_t k) {
       at = k;
-      return window.Piece(k);
+      return PieceRead{window.Piece(k)};
     });
   })) {
-    tallies.CutAt(at);
+    tallies.FaultAt(at);
   }
 }
 
@@ -259,12 +292,13 @@ void TakeMappedPieces(StretchTallies& tallies, const Window& window) {
 void ScanRead(int fd, uint64_t offset, uint64_t sizeBytes, PieceScan scan, PieceJoin join,
               CrewWhenWanted& crew, ScanTotal& total, PieceEdge& before) {
   if (sizeBytes == 0) {
-    TakeRead(fd, [&](std::span<const uint8_t> bytes) {
+    const ReadStop stop = TakeRead(fd, [&](std::span<const uint8_t> bytes) {
       const PieceTally tally = scan(bytes);
       total.total += JoinedValue(join, before, Head(bytes), Tail(bytes), tally.value);
       total.secondTotal += tally.second;
       return !tally.last;
     });
+    if (stop.error != 0) total = {0, {false, stop.error}, 0};
     return;
   }
   // The disk's read-ahead doubled, as cat asks for it.
@@ -292,28 +326,32 @@ void ScanRead(int fd, uint64_t offset, uint64_t sizeBytes, PieceScan scan, Piece
 
 }  // namespace
 
-bool ReadFileBlocks(std::string_view dosPath, const BlockSink& take, BlockMethod method) {
+ReadEnd ReadFileBlocks(std::string_view dosPath, const BlockSink& take, BlockMethod method) {
   uint64_t sizeBytes = 0;
-  const HostFd file(OpenRegular(dosPath, sizeBytes));
-  const int fd = file.Fd();
-  if (fd < 0) return true;
+  const HostFd opened(OpenRegular(dosPath, sizeBytes));
+  const ReadFile file{opened.Fd(), sizeBytes};
+  if (file.fd < 0) return {};
   if (method != BlockMethod::ReadOnly) {
     const BusErrorCatch catching;
-    bool whole = true;
+    ReadEnd end;
     uint64_t offset = 0;
-    const Mapped outcome = ForEachWindow(fd, sizeBytes, offset, [&](const Window& window) {
+    const Mapped outcome = ForEachWindow(file.fd, sizeBytes, offset, [&](const Window& window) {
       bool more = true;
-      whole = ReadGuarded(window.Bytes(), window.Length(), [&] {
-        for (size_t k = 0; more && k < window.Pieces(); ++k) more = take(window.Piece(k));
-      });
-      return whole && more;
+      if (!ReadGuarded(window.Bytes(), window.Length(), [&] {
+            for (size_t k = 0; more && k < window.Pieces(); ++k) more = take(window.Piece(k));
+          })) {
+        end = ShortBecause(file, EIO);
+      }
+      return end.whole && more;
     });
-    if (outcome != Mapped::Rest) return whole;
-    if (lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0) return true;
+    if (outcome != Mapped::Rest) return end;
+    if (lseek(file.fd, static_cast<off_t>(offset), SEEK_SET) < 0) return {false, errno};
   }
+  const ReadStop stop = TakeRead(file.fd, take);
+  if (stop.stopped) return {};
   // A reading that came to its end short of the size the file had at the start met it cut
   // short, as a mapped one does.
-  return !TakeRead(fd, take) || !Shrank(fd, sizeBytes);
+  return ShortBecause(file, stop.error);
 }
 
 ScanTotal ScanFilePieces(std::string_view dosPath, PieceScan scan, BlockMethod method,
@@ -345,6 +383,7 @@ ScanTotal ScanFilePieces(std::string_view dosPath, PieceScan scan, BlockMethod m
   return total;
 }
 
-bool ReadStandardInput(const BlockSink& take) {
-  return TakeRead(STDIN_FILENO, take);
+ReadEnd ReadStandardInput(const BlockSink& take) {
+  const ReadStop stop = TakeRead(STDIN_FILENO, take);
+  return {stop.error == 0, stop.error};
 }

@@ -8,13 +8,13 @@
 // blocks, with the same bytes. Opening never blocks, and anything but a regular file (a
 // folder, a FIFO, a device) gives no bytes, so a name that is swapped for a FIFO after it was
 // checked cannot hang the program. A file that is missing or cannot be opened gives no
-// bytes; one that fails part-way gives the bytes read before the failure. The file's size
-// when it is opened is what is read: bytes appended later are not. A mapped file that
-// another program cuts short while it is read ends the reading where its bytes are found
-// gone, in the middle of a span: the caller's code is then left without returning, so it
-// must hold nothing that needs destroying while it reads the bytes, and what it gathered
-// from that span is incomplete. A scan of a file's pieces (ScanFilePieces) that meets the
-// file cut short, mapped or read in blocks, is not whole.
+// bytes. The file's size when it is opened is what is read: bytes appended later are not.
+// A reading that comes short of what it needs after the file was opened is not whole, mapped
+// or read in blocks, on one thread or many: the file was cut short under it when it is now
+// shorter than it was, else a read failed (a mapped page that cannot be read fails as
+// EIO). A mapped reading that meets its bytes gone ends in the middle of a span: the
+// caller's code is then left without returning, so it must hold nothing that needs
+// destroying while it reads the bytes, and what it gathered from that span is incomplete.
 #pragma once
 
 #include <algorithm>
@@ -36,11 +36,18 @@ constexpr size_t FilePieceBytes = size_t{1} << 20;
 // take returns false to stop before the end of the file.
 using BlockSink = std::function<bool(std::span<const uint8_t> bytes)>;
 
-// False when the file was cut short under the reading (or a read failed); true otherwise,
-// however few bytes there were. The spans are FilePieceBytes long but for the last; MapOneThread
-// and MapWhenPossible are the same here.
-bool ReadFileBlocks(std::string_view dosPath, const BlockSink& take,
-                    BlockMethod method = BlockMethod::MapWhenPossible);
+// How a reading ended: whole (it read what it needed, however few bytes there were), or not,
+// because the file was cut short under it (error 0) or a read failed after the file was
+// opened (error: the C library's error number of that read).
+struct ReadEnd {
+  bool whole = true;
+  int error = 0;
+};
+
+// The spans are FilePieceBytes long but for the last; MapOneThread and MapWhenPossible are
+// the same here.
+ReadEnd ReadFileBlocks(std::string_view dosPath, const BlockSink& take,
+                       BlockMethod method = BlockMethod::MapWhenPossible);
 
 // What a scan makes of one piece of a file: a figure, and whether the reading ends with
 // this piece; and a second figure, for a scan that counts two things in one reading.
@@ -52,9 +59,11 @@ struct PieceTally {
 // Runs on several threads at once, on pieces in any order, so it may only compute.
 using PieceScan = PieceTally (*)(std::span<const uint8_t> piece);
 
+// A reading that is not whole has the totals 0: what was counted of it tells nothing about
+// what the file holds.
 struct ScanTotal {
   int64_t total = 0;
-  bool whole = true;  // false when the file was cut short before the last piece needed
+  ReadEnd end;
   int64_t secondTotal = 0;
 };
 
@@ -91,12 +100,11 @@ struct PieceEdge {
 // threads have read takes as long as counting it. From the first piece that would have to
 // come from the disk, one thread reads on in order, which the disk's read-ahead serves best.
 // One reader maps the file (MapWhenPossible, MapOneThread) or reads it (ReadOnly, and a file
-// of one piece, which one read takes whole). A file found shorter than it was when it was
-// opened, read or mapped, was cut short under the reading: the total is then 0 and not whole.
+// of one piece, which one read takes whole).
 ScanTotal ScanFilePieces(std::string_view dosPath, PieceScan scan,
                          BlockMethod method = BlockMethod::MapWhenPossible,
                          PieceJoin join = nullptr);
 
-// Standard input read to its end in blocks, in order; false when a read failed (take has
-// then had the bytes before the failure) or take stopped.
-bool ReadStandardInput(const BlockSink& take);
+// Standard input read to its end in blocks, in order, or until take stops; not whole when a
+// read failed (take has then had the bytes before the failure).
+ReadEnd ReadStandardInput(const BlockSink& take);

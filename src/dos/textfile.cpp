@@ -79,7 +79,7 @@ bool Commit(TextFileState& file) {
     } else {
       placed = RenameToFreeName(from, to);
     }
-    if (!placed) Fail(file, DosError::DiskWriteError);
+    if (!placed) Fail(file, errno == EEXIST ? DosError::FileExists : DosError::DiskWriteError);
   }
   if (!placed) unlink(from);
   file.temporary.clear();

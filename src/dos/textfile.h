@@ -15,13 +15,14 @@
 // may be a plain file (its permissions and, where the host lets it, its owner are kept) or a
 // link to one (the link is replaced, its target left as it was); until then the old file
 // stays whole. A new name is taken only while it is free: a file that appeared under it
-// meanwhile is kept. On a failure the hidden file is removed, the old file kept and the error
-// (DosError::DiskWriteError) left pending. Where no hidden file can be made (a folder the user
-// may not write) nothing is written, in place or elsewhere, and the error is left pending. A
-// read-only file, a folder (or a link to one), a FIFO, a socket or a device is refused with
-// DosError::AccessDenied and left as it was. Once a run, before its first write in a folder,
-// Rewrite removes the hidden files there that processes now gone left behind a minute ago or
-// more (a kill while they wrote), and nothing else.
+// meanwhile is kept (DosError::FileExists). On a failure the hidden file is removed, the old
+// file kept and the error (DosError::DiskWriteError, unless said otherwise) left pending.
+// Where no hidden file can be made (a folder the user may not write) nothing is written, in
+// place or elsewhere, and the error is left pending. A read-only file, a folder (or a link to
+// one), a FIFO, a socket or a device is refused with DosError::AccessDenied and left as it
+// was. Once a run, before its first write in a folder, Rewrite removes the hidden files there
+// that processes now gone left behind a minute ago or more (a kill while they wrote), and
+// nothing else.
 //
 // A file that a Rewrite put in place whole stays held by its TextFile, until the TextFile is
 // assigned or opened anew or dropped: the file itself, not its name, so that another program

@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -76,10 +78,13 @@ int InstallHeadlessBackend(const HostOptions& options) {
   return -1;
 }
 
-// The DOS path that names FILE, or the refusal of a FILE that no drive reaches.
+// The DOS path that names FILE, or the refusal of a FILE that the host cannot reach (in the C
+// library's words) or no drive reaches.
 HostStart FindFileToOpen(const std::string& hostPath) {
   struct stat status {};
-  if (stat(hostPath.c_str(), &status) != 0) return {Refuse(hostPath + ": no such file"), ""};
+  if (stat(hostPath.c_str(), &status) != 0) {
+    return {Refuse(hostPath + ": " + std::strerror(errno)), ""};
+  }
   std::optional<DosEntry> entry = DosEntryOfHost(hostPath);
   if (!entry) return {Refuse(hostPath + ": no drive reaches it (see --drive)"), ""};
   return {-1, std::move(entry->dosPath)};

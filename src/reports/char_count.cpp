@@ -29,23 +29,21 @@ int64_t CharactersRead(const CharReading& reading) {
   return reading.count + (reading.ended ? 0 : ShiftJisEnd(reading.lead));
 }
 
-std::optional<TextCount> CountCharacters(std::string_view dosPath, TextEncoding encoding,
-                                         BlockMethod method) {
-  // What was counted of a file that went short tells nothing about what it holds now.
+TextCount CountCharacters(std::string_view dosPath, TextEncoding encoding, BlockMethod method) {
   if (encoding == TextEncoding::Utf8) {
     const ScanTotal counted = ScanFilePieces(dosPath, CountUtf8Piece, method, JoinUtf8);
-    if (!counted.whole) return std::nullopt;
-    return TextCount{counted.secondTotal, counted.total};
+    return {counted.secondTotal, counted.total, counted.end};
   }
   CharReading reading;
   reading.encoding = encoding;
-  const bool whole = ReadFileBlocks(
+  const ReadEnd end = ReadFileBlocks(
       dosPath,
       [&](std::span<const uint8_t> bytes) {
         TakeCharacters(reading, bytes);
         return !reading.ended;
       },
       method);
-  if (!whole) return std::nullopt;
-  return TextCount{reading.nonBlank, CharactersRead(reading)};
+  // What was counted of a file whose reading failed tells nothing about what it holds.
+  if (!end.whole) return {0, 0, end};
+  return {reading.nonBlank, CharactersRead(reading), end};
 }

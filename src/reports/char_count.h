@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string_view>
 
@@ -11,18 +10,18 @@
 #include "reports/char_scan.h"
 
 // Both figures of a file, from one reading of it: its bytes above 32, as CountNonBlank counts
-// them, and its characters.
+// them, and its characters; and how the reading ended.
 struct TextCount {
   int64_t nonBlank = 0;
   int64_t characters = 0;
+  ReadEnd end;
 };
 
-// Zeros for a file that cannot be opened or is no regular file; nothing for one that another
-// program cuts short while it is counted, as CountNonBlank gives. A UTF-8 file is shared out
-// among threads as the count of its bytes is; a Shift-JIS file is read in order. Every
-// method gives the same count.
-std::optional<TextCount> CountCharacters(std::string_view dosPath, TextEncoding encoding,
-                                         BlockMethod method = BlockMethod::MapWhenPossible);
+// Zeros for a file that cannot be opened or is no regular file, and for one whose reading is
+// not whole, as CountNonBlank gives. A UTF-8 file is shared out among threads as the count of
+// its bytes is; a Shift-JIS file is read in order. Every method gives the same count.
+TextCount CountCharacters(std::string_view dosPath, TextEncoding encoding,
+                          BlockMethod method = BlockMethod::MapWhenPossible);
 
 // A text counted in the order it is read, span by span (standard input): TakeCharacters
 // each span, until ended; CharactersRead once the text is over.

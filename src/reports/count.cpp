@@ -102,14 +102,14 @@ void CountAndReport() {
   if (const std::optional<std::string> dosNames = DosNamesOf(SelectedFile)) {
     SelectedFile = *dosNames;
   }
-  // A file cut short under the count could not be read: like a file that cannot be opened
-  // it gets the check's refusal, and no figure, report or dialog.
-  const std::optional<int64_t> counted = CountNonBlank(SelectedFile);
-  if (!counted) {
+  // A file cut short under the count, or whose reading failed, could not be read: it gets the
+  // check's refusal, and no figure, report or dialog.
+  const FileCount counted = CountNonBlank(SelectedFile);
+  if (!counted.end.whole) {
     RefuseFile();
     return;
   }
-  NonBlankCount = *counted;
+  NonBlankCount = counted.nonBlank;
   RunReportDialog(StoreReport(SelectedFile, FileSize, NonBlankCount).texts);
 }
 

@@ -1,6 +1,5 @@
 #include "reports/nonblank_count.h"
 
-#include <cerrno>
 #include <span>
 
 #include "reports/char_count.h"
@@ -15,10 +14,9 @@ PieceTally CountPiece(std::span<const uint8_t> piece) {
 
 }  // namespace
 
-std::optional<int64_t> CountNonBlank(std::string_view dosPath, BlockMethod method) {
+FileCount CountNonBlank(std::string_view dosPath, BlockMethod method) {
   const ScanTotal counted = ScanFilePieces(dosPath, CountPiece, method);
-  if (!counted.whole) return std::nullopt;
-  return counted.total;
+  return {counted.total, counted.end};
 }
 
 InputCount CountNonBlankInput(std::optional<TextEncoding> characters) {
@@ -27,7 +25,7 @@ InputCount CountNonBlankInput(std::optional<TextEncoding> characters) {
   CharReading reading;
   reading.encoding = characters.value_or(TextEncoding::Utf8);
   // Read to the end even past the 26, so that bytes is the whole input.
-  input.ok = ReadStandardInput([&](std::span<const uint8_t> bytes) {
+  input.end = ReadStandardInput([&](std::span<const uint8_t> bytes) {
     input.bytes += bytes.size();
     if (!ended) {
       const NonBlankTally tally = ScanNonBlank(bytes);
@@ -37,7 +35,6 @@ InputCount CountNonBlankInput(std::optional<TextEncoding> characters) {
     if (characters) TakeCharacters(reading, bytes);
     return true;
   });
-  if (!input.ok) input.error = errno;
   if (characters) input.characters = CharactersRead(reading);
   return input;
 }

@@ -6,6 +6,7 @@
 #include "dos/dosfs.h"
 #include "dos/textfile.h"
 #include "reports/report_state.h"
+#include "reports/stored_report.h"
 
 namespace {
 
@@ -16,6 +17,26 @@ std::string TwoDigits(int value) {
 
 constexpr char FirstPrintable = 32;
 constexpr char LastPrintable = 126;
+
+DosError WriteReportAt(const std::string& dosPath, const ReportTexts& texts) {
+  const auto scramble = [](std::string_view plain) {
+    return ScrambleText('E', ReportSeedFirst, ReportSeedLast, plain);
+  };
+  TextFile file;
+  Assign(file, dosPath);
+  Rewrite(file);
+  for (const std::string_view heading : ReportHeadings) {
+    Write(file, RightAligned(scramble(heading), ReportHeadingField));
+    WriteLn(file);
+  }
+  const std::array<std::string, ReportLineCount> values = ReportLineValues(texts);
+  for (size_t line = 0; line < ReportLineCount; ++line) {
+    Write(file, scramble(std::string(ReportFileLabels[line]) + values[line]));
+    WriteLn(file);
+  }
+  Close(file);
+  return IOResult(file);
+}
 
 }  // namespace
 
@@ -88,22 +109,14 @@ std::string RightAligned(std::string_view text, int width) {
 }
 
 bool WriteReportFile(const ReportTexts& texts) {
-  const auto scramble = [](std::string_view plain) {
-    return ScrambleText('E', ReportSeedFirst, ReportSeedLast, plain);
-  };
   if (ReportDir.Empty()) return false;
-  TextFile file;
-  Assign(file, ReportDir.Str() + texts.ReportName);
-  Rewrite(file);
-  for (const std::string_view heading : ReportHeadings) {
-    Write(file, RightAligned(scramble(heading), ReportHeadingField));
-    WriteLn(file);
+  const std::string dosPath = ReportDir.Str() + texts.ReportName;
+  DosError written = WriteReportAt(dosPath, texts);
+  // Another copy of the program, counting a file of the same base name at the same time, may
+  // take a new report's name while this one is written: its report is replaced, as a later
+  // count replaces an earlier one. A name taken by anything else is left as it is.
+  if (written == DosError::FileExists && HoldsWholeReport(dosPath)) {
+    written = WriteReportAt(dosPath, texts);
   }
-  const std::array<std::string, ReportLineCount> values = ReportLineValues(texts);
-  for (size_t line = 0; line < ReportLineCount; ++line) {
-    Write(file, scramble(std::string(ReportFileLabels[line]) + values[line]));
-    WriteLn(file);
-  }
-  Close(file);
-  return IOResult(file) == DosError::Ok;
+  return written == DosError::Ok;
 }

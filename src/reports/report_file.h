@@ -84,5 +84,7 @@ std::string RightAligned(std::string_view text, int width);
 
 // Writes the report into ReportDir as texts.ReportName, replacing an earlier report of the
 // same base name only once the new one is written whole; false when it could not be (the
-// earlier report, if any, is then as it was).
+// earlier report, if any, is then as it was). A whole report that another copy of the program
+// put under the name while this one was written is replaced as well; anything else that took
+// the name meanwhile is left as it is, and the result is false.
 bool WriteReportFile(const ReportTexts& texts);

@@ -3,10 +3,14 @@
 #include <cstdio>
 #include <vector>
 
+#include "dos/pieces.h"
 #include "dos/textfile.h"
 #include "machine/ascii.h"
 
 namespace {
+
+// Far more than the longest report the writer makes; a larger file is no report.
+constexpr size_t ReportLimitBytes = 64 * 1024;
 
 // Lines 1 and 2 are the heading field: plain blanks, then the scrambled heading word.
 constexpr size_t HeadingLength = ReportHeadings[0].size();
@@ -135,4 +139,18 @@ std::optional<StoredReport> ReadStoredReport(std::string_view bytes) {
   report.moment = *day * 10000 + *time;
   report.dateTime = IsoDateTime(report.moment);
   return report;
+}
+
+bool HoldsWholeReport(std::string_view dosPath) {
+  std::string bytes;
+  bool small = true;
+  const ReadEnd end = ReadFileBlocks(
+      dosPath,
+      [&](std::span<const uint8_t> more) {
+        small = more.size() <= ReportLimitBytes - bytes.size();
+        if (small) bytes.append(reinterpret_cast<const char*>(more.data()), more.size());
+        return small;
+      },
+      BlockMethod::ReadOnly);
+  return end.whole && small && ReadStoredReport(bytes).has_value();
 }

@@ -42,3 +42,5 @@ struct StoredReport {
 // eight lines each ended by CR LF, a heading that does not unscramble to its word behind the
 // blanks, or a line that does not unscramble to its label and a value of its kind.
 std::optional<StoredReport> ReadStoredReport(std::string_view bytes);
+// Whether the regular file at dosPath holds a whole report, as ReadStoredReport reads one.
+bool HoldsWholeReport(std::string_view dosPath);
