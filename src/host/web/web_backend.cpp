@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "host/pointer_feed.h"
-#include "host/poll_pacing.h"
-#include "host/shown_picture.h"
-#include "host/typed_input.h"
+#include "host/screen/pointer_feed.h"
+#include "host/screen/poll_pacing.h"
+#include "host/screen/shown_picture.h"
+#include "host/screen/typed_input.h"
 #include "host/web/web_keys.h"
 #include "machine/graphics.h"
 #include "machine/keyboard.h"

@@ -17,12 +17,12 @@
 #include <string_view>
 #include <vector>
 
-#include "host/app_icon.h"
-#include "host/pointer_feed.h"
-#include "host/poll_pacing.h"
-#include "host/shown_picture.h"
+#include "host/screen/app_icon.h"
+#include "host/screen/pointer_feed.h"
+#include "host/screen/poll_pacing.h"
+#include "host/screen/shown_picture.h"
+#include "host/screen/typed_input.h"
 #include "host/stop_signals.h"
-#include "host/typed_input.h"
 #include "host/window/sdl_keys.h"
 #include "host/window/window_scale.h"
 #include "host/window/x11_selection.h"

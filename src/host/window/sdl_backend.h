@@ -9,7 +9,7 @@
 // in proportion where not even 1 fits) and centred on black; pointer positions are mapped
 // back onto it. Alt+Enter toggles fullscreen, also on an X server without a window manager.
 // The pointer is drawn only while the host's pointer is over the picture. The window's icon
-// is the program's (host/app_icon.h) at 16, 32 and 48 pixels.
+// is the program's (host/screen/app_icon.h) at 16, 32 and 48 pixels.
 //
 // Keystrokes wait in the keyboard's queue for room in the BIOS buffer, so that none typed
 // faster than the program reads is lost or reordered. Shift+Insert types the clipboard's
@@ -21,7 +21,7 @@
 // least one pointer query before the next applies, however fast the click.
 //
 // A poll that finds nothing new waits for input (it returns as soon as some arrives) once the
-// program has gone on polling with no pause of its own (host/poll_pacing.h), so a loop that
+// program has gone on polling with no pause of its own (host/screen/poll_pacing.h), so a loop that
 // polls with no pause does not burn a core and a loop the program times keeps its time; a
 // frame is presented only when the picture or the pointer changed.
 //
