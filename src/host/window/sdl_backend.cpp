@@ -18,13 +18,13 @@
 #include <vector>
 
 #include "host/screen/app_icon.h"
+#include "host/screen/placement.h"
 #include "host/screen/pointer_feed.h"
 #include "host/screen/poll_pacing.h"
 #include "host/screen/shown_picture.h"
 #include "host/screen/typed_input.h"
 #include "host/stop_signals.h"
 #include "host/window/sdl_keys.h"
-#include "host/window/window_scale.h"
 #include "host/window/x11_selection.h"
 #include "machine/graphics.h"
 #include "machine/keyboard.h"

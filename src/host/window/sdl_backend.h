@@ -2,7 +2,7 @@
 // mapped to BIOS keystrokes and the mouse driver's words, and the speaker as a square wave.
 //
 // The window opens at the scale asked for, or by default the largest that the display's
-// usable bounds hold (host/window/window_scale.h); a scale they cannot hold is lowered to that,
+// usable bounds hold (host/screen/placement.h); a scale they cannot hold is lowered to that,
 // with one line on standard error saying so.
 //
 // The picture is shown whole, scaled by the largest whole number that fits the window (kept

@@ -1,6 +1,6 @@
 // The window's scale against the display's usable bounds: the default is the largest that
 // holds the picture and a window's frame, and a scale asked for is lowered to it.
-#include "host/window/window_scale.h"
+#include "host/screen/placement.h"
 
 #include <gtest/gtest.h>
 

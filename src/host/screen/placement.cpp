@@ -1,4 +1,4 @@
-#include "host/window/window_scale.h"
+#include "host/screen/placement.h"
 
 #include <algorithm>
 
