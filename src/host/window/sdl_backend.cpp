@@ -70,23 +70,6 @@ int EndOnRefusedRequest(Display* display, XErrorEvent* error) {
 constexpr PixelColours ArgbColours = PackedColours(
     [](const Rgb& c) { return 0xFF000000u | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b; });
 
-int FloorDiv(int a, int b) {
-  return a >= 0 ? a / b : -((-a + b - 1) / b);
-}
-
-// The picture's place in an output of the size: the largest whole-number scale that fits,
-// or in proportion when not even 1 does, centred.
-SDL_Rect PictureRect(int outputW, int outputH) {
-  const int scale = std::min(outputW / ScreenWidth, outputH / ScreenHeight);
-  int w = ScreenWidth * scale;
-  int h = ScreenHeight * scale;
-  if (scale == 0) {
-    w = std::max(1, std::min(outputW, outputH * ScreenWidth / ScreenHeight));
-    h = std::max(1, std::min(outputH, outputW * ScreenHeight / ScreenWidth));
-  }
-  return SDL_Rect{(outputW - w) / 2, (outputH - h) / 2, w, h};
-}
-
 // The audio layers below SDL complain on standard error when there is no sound card; the
 // program stays silent instead.
 class StderrMuted {
@@ -416,7 +399,8 @@ SDL_Rect SdlBackend::OutputPicture() const {
   int w = ScreenWidth;
   int h = ScreenHeight;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
-  return PictureRect(w, h);
+  const PixelRect picture = PlacePicture({w, h});
+  return SDL_Rect{picture.x, picture.y, picture.w, picture.h};
 }
 
 void SdlBackend::HandlePointer(int windowX, int windowY, uint16_t buttons) {
@@ -426,19 +410,13 @@ void SdlBackend::HandlePointer(int windowX, int windowY, uint16_t buttons) {
   int outputW = windowW;
   int outputH = windowH;
   SDL_GetRendererOutputSize(renderer_, &outputW, &outputH);
-  const SDL_Rect picture = PictureRect(outputW, outputH);
-  // Window coordinates in output pixels (they differ on a display that scales windows).
-  const int outputX = windowX * outputW / std::max(1, windowW);
-  const int outputY = windowY * outputH / std::max(1, windowH);
-  const bool over = outputX >= picture.x && outputX < picture.x + picture.w &&
-                    outputY >= picture.y && outputY < picture.y + picture.h;
-  if (over != overPicture_) {
-    overPicture_ = over;
+  const PicturePoint at = PointOnPicture(windowX, windowY, {windowW, windowH}, {outputW, outputH});
+  if (at.over != overPicture_) {
+    overPicture_ = at.over;
     // Beside the picture the host's own pointer shows where the mouse is.
-    SDL_ShowCursor(over ? SDL_DISABLE : SDL_ENABLE);
+    SDL_ShowCursor(at.over ? SDL_DISABLE : SDL_ENABLE);
   }
-  pointer_.Report(FloorDiv((outputX - picture.x) * ScreenWidth, picture.w),
-                  FloorDiv((outputY - picture.y) * ScreenHeight, picture.h), buttons);
+  pointer_.Report(at.x, at.y, buttons);
 }
 
 uint16_t ButtonBit(uint8_t button) {
