@@ -3,12 +3,9 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +22,7 @@
 #include "host/screen/typed_input.h"
 #include "host/stop_signals.h"
 #include "host/window/sdl_keys.h"
+#include "host/window/window_speaker.h"
 #include "host/window/x11_selection.h"
 #include "machine/graphics.h"
 #include "machine/keyboard.h"
@@ -37,7 +35,6 @@ namespace {
 // A wait for input ends as soon as some arrives; its length bounds only how late a stop
 // signal is noticed, and how often an idle program wakes.
 constexpr uint32_t IdleWaitMs = 100;
-constexpr int AudioRate = 44100;
 
 // The sizes of the window's icon; a window manager picks the one that suits it.
 constexpr std::array<int, 3> WindowIconSizes{16, 32, 48};
@@ -70,33 +67,9 @@ int EndOnRefusedRequest(Display* display, XErrorEvent* error) {
 constexpr PixelColours ArgbColours = PackedColours(
     [](const Rgb& c) { return 0xFF000000u | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b; });
 
-// The audio layers below SDL complain on standard error when there is no sound card; the
-// program stays silent instead.
-class StderrMuted {
- public:
-  StderrMuted() : saved_(dup(STDERR_FILENO)) {
-    std::fflush(stderr);
-    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (null >= 0) {
-      dup2(null, STDERR_FILENO);
-      close(null);
-    }
-  }
-  ~StderrMuted() {
-    if (saved_ < 0) return;
-    dup2(saved_, STDERR_FILENO);
-    close(saved_);
-  }
-  StderrMuted(const StderrMuted&) = delete;
-  StderrMuted& operator=(const StderrMuted&) = delete;
-
- private:
-  int saved_;
-};
-
 class SdlBackend : public Backend {
  public:
-  explicit SdlBackend(const WindowOptions& options) : options_(options) {}
+  explicit SdlBackend(const WindowOptions& options) : options_(options), speaker_(options.mute) {}
   ~SdlBackend() override { CloseDisplay(); }
 
   bool OpenDisplay() override;
@@ -105,8 +78,8 @@ class SdlBackend : public Backend {
   void WaitForKeystroke() override;
   void Delay(uint32_t delayMs) override;
   uint64_t NowMs() override { return SDL_GetTicks64() - startMs_; }
-  void Tone(uint16_t toneHz) override;
-  void Quiet() override;
+  void Tone(uint16_t toneHz) override { speaker_.Tone(toneHz); }
+  void Quiet() override { speaker_.Quiet(); }
 
  private:
   void HandleEvent(const SDL_Event& event);
@@ -122,8 +95,6 @@ class SdlBackend : public Backend {
   bool HasWindowManager() const;
   void SetIcon();
   void SetFullscreen(bool on);
-  void OpenAudio();
-  static void FillAudio(void* self, Uint8* stream, int length);
 
   WindowOptions options_;
   SDL_Window* window_ = nullptr;
@@ -131,10 +102,7 @@ class SdlBackend : public Backend {
   SDL_Texture* texture_ = nullptr;
   bool fullscreen_ = false;
   SDL_Rect windowed_{};  // the window's place before a fullscreen of its own
-  bool audioTried_ = false;
-  SDL_AudioDeviceID audio_ = 0;
-  std::atomic<uint16_t> toneHz_{0};
-  uint32_t phase_ = 0;
+  WindowSpeaker speaker_;
   std::vector<uint32_t> argb_ = std::vector<uint32_t>(size_t{ScreenWidth} * ScreenHeight);
   uint64_t startMs_ = 0;
   ShownPicture shown_;
@@ -276,54 +244,8 @@ void SdlBackend::SetFullscreen(bool on) {
   }
 }
 
-void SdlBackend::OpenAudio() {
-  audioTried_ = true;
-  const StderrMuted muted;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
-  SDL_AudioSpec want{};
-  want.freq = AudioRate;
-  want.format = AUDIO_S16SYS;
-  want.channels = 1;
-  want.samples = 512;
-  want.callback = &SdlBackend::FillAudio;
-  want.userdata = this;
-  audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-}
-
-// The device runs only while a tone sounds, so that a silent program wakes no audio thread.
-void SdlBackend::Tone(uint16_t toneHz) {
-  if (options_.mute) return;
-  if (!audioTried_) OpenAudio();
-  toneHz_.store(toneHz);
-  if (audio_ != 0) SDL_PauseAudioDevice(audio_, 0);
-}
-
-void SdlBackend::Quiet() {
-  toneHz_.store(0);
-  if (audio_ != 0) SDL_PauseAudioDevice(audio_, 1);
-}
-
-void SdlBackend::FillAudio(void* self, Uint8* stream, int length) {
-  auto* backend = static_cast<SdlBackend*>(self);
-  auto* samples = reinterpret_cast<int16_t*>(stream);
-  const int count = length / 2;
-  const uint32_t toneHz = backend->toneHz_.load();
-  for (int i = 0; i < count; ++i) {
-    if (toneHz == 0) {
-      samples[i] = 0;
-      continue;
-    }
-    // The phase counts half periods in units of the sample rate.
-    backend->phase_ = (backend->phase_ + 2 * toneHz) % (2 * AudioRate);
-    samples[i] = backend->phase_ < AudioRate ? 6000 : -6000;
-  }
-}
-
 void SdlBackend::CloseDisplay() {
-  // The audio subsystem is left to the end of the process: closing it joins threads that
-  // sleep in long steps, which would hold the program's end back. Pausing the device is
-  // enough to stop the callback.
-  if (audio_ != 0) SDL_PauseAudioDevice(audio_, 1);
+  speaker_.Quiet();
   if (!DisplayLost) {
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
@@ -373,14 +295,7 @@ void SdlBackend::HandleDrop(const char* hostPath) {
     QueueText(*path);
     return;
   }
-  const uint16_t soundingHz = toneHz_.load();
-  Tone(RefusedDropHz);
-  SDL_Delay(RefusedDropMs);
-  if (soundingHz != 0) {
-    Tone(soundingHz);
-  } else {
-    Quiet();
-  }
+  speaker_.Beep(RefusedDropHz, RefusedDropMs);
 }
 
 void SdlBackend::HandleText(const char* text) {

@@ -25,10 +25,9 @@
 // polls with no pause does not burn a core and a loop the program times keeps its time; a
 // frame is presented only when the picture or the pointer changed.
 //
-// The audio device is opened at the first tone, and never with --mute; without one the
-// program stays silent and writes nothing to standard error. A display that goes away, or a
-// window destroyed from outside, ends the program with exit code 1 and one line on standard
-// error naming the display; the stop signals and closing the window end it with 0.
+// The speaker sounds through window_speaker.h, silent with --mute. A display that goes away,
+// or a window destroyed from outside, ends the program with exit code 1 and one line on
+// standard error naming the display; the stop signals and closing the window end it with 0.
 #pragma once
 
 #include <memory>
