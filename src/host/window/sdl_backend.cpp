@@ -1,8 +1,6 @@
 #include "host/window/sdl_backend.h"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
-#include <X11/Xatom.h>
 
 #include <algorithm>
 #include <array>
@@ -23,6 +21,7 @@
 #include "host/stop_signals.h"
 #include "host/window/sdl_keys.h"
 #include "host/window/window_speaker.h"
+#include "host/window/x11_display.h"
 #include "host/window/x11_selection.h"
 #include "machine/graphics.h"
 #include "machine/keyboard.h"
@@ -38,31 +37,6 @@ constexpr uint32_t IdleWaitMs = 100;
 
 // The sizes of the window's icon; a window manager picks the one that suits it.
 constexpr std::array<int, 3> WindowIconSizes{16, 32, 48};
-
-// Set once the X connection has failed: nothing may talk to the display after that.
-bool DisplayLost = false;
-
-int EndOnLostDisplay(Display* display) {
-  DisplayLost = true;
-  std::fprintf(stderr, "quillmark: the display %s went away\n", DisplayString(display));
-  EndProgram(1);
-}
-
-// Xlib's own handler would print a report of several lines before it ends the program; a
-// refused request means the window is gone or unusable all the same.
-int EndOnRefusedRequest(Display* display, XErrorEvent* error) {
-  DisplayLost = true;
-  if (error->error_code == BadWindow) {
-    std::fprintf(stderr, "quillmark: the window on the display %s was destroyed from outside\n",
-                 DisplayString(display));
-  } else {
-    char text[160] = "";
-    XGetErrorText(display, error->error_code, text, sizeof text);
-    std::fprintf(stderr, "quillmark: the display %s refused a request: %s\n",
-                 DisplayString(display), text);
-  }
-  EndProgram(1);
-}
 
 constexpr PixelColours ArgbColours = PackedColours(
     [](const Rgb& c) { return 0xFF000000u | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b; });
@@ -92,7 +66,6 @@ class SdlBackend : public Backend {
   bool Pump(uint32_t waitMs);
   SDL_Rect OutputPicture() const;
   void PresentIfChanged();
-  bool HasWindowManager() const;
   void SetIcon();
   void SetFullscreen(bool on);
 
@@ -137,8 +110,7 @@ bool SdlBackend::OpenDisplay() {
     return false;
   }
   if (driver != nullptr && std::strcmp(driver, "x11") == 0) {
-    XSetIOErrorHandler(&EndOnLostDisplay);
-    XSetErrorHandler(&EndOnRefusedRequest);
+    EndOnDisplayFaults();
   }
   // A display whose bounds SDL cannot tell keeps the scale asked for, or 1.
   int scale = std::max(1, options_.scale);
@@ -174,59 +146,25 @@ bool SdlBackend::OpenDisplay() {
   return true;
 }
 
-bool SdlBackend::HasWindowManager() const {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return true;
-  Display* display = info.info.x11.display;
-  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
-  if (check == None) return false;
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0;
-  unsigned long after = 0;
-  unsigned char* data = nullptr;
-  const int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
-                                        XA_WINDOW, &type, &format, &count, &after, &data);
-  const bool found = status == Success && data != nullptr && count == 1;
-  if (data != nullptr) XFree(data);
-  return found;
-}
-
-// SDL gives a window one icon; on X11 the window offers every size itself, so that none is
-// scaled from another.
 void SdlBackend::SetIcon() {
-  std::vector<unsigned long> property;
-  std::vector<uint32_t> largest;
-  for (const int size : WindowIconSizes) {
-    largest = DrawAppIcon(size);
-    property.push_back(static_cast<unsigned long>(size));
-    property.push_back(static_cast<unsigned long>(size));
-    property.insert(property.end(), largest.begin(), largest.end());
-  }
-  const int side = WindowIconSizes.back();
-  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(largest.data(), side, side, 32, side * 4,
-                                                         SDL_PIXELFORMAT_ARGB8888);
+  std::vector<IconImage> icons;
+  for (const int side : WindowIconSizes) icons.push_back(IconImage{side, DrawAppIcon(side)});
+  IconImage& largest = icons.back();
+  SDL_Surface* icon =
+      SDL_CreateRGBSurfaceWithFormatFrom(largest.pixels.data(), largest.side, largest.side, 32,
+                                         largest.side * 4, SDL_PIXELFORMAT_ARGB8888);
   if (icon != nullptr) {
     SDL_SetWindowIcon(window_, icon);
     SDL_FreeSurface(icon);
   }
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return;
-  Display* display = info.info.x11.display;
-  // Xlib takes 32-bit items of a property in longs.
-  XChangeProperty(display, info.info.x11.window, XInternAtom(display, "_NET_WM_ICON", False),
-                  XA_CARDINAL, 32, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(property.data()),
-                  static_cast<int>(property.size()));
+  OfferIcons(window_, icons);
 }
 
 void SdlBackend::SetFullscreen(bool on) {
   if (on == fullscreen_) return;
   fullscreen_ = on;
   shown_.Forget();
-  if (HasWindowManager()) {
+  if (HasWindowManager(window_)) {
     SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     return;
   }
@@ -246,7 +184,7 @@ void SdlBackend::SetFullscreen(bool on) {
 
 void SdlBackend::CloseDisplay() {
   speaker_.Quiet();
-  if (!DisplayLost) {
+  if (!DisplayLost()) {
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -269,14 +207,11 @@ void SdlBackend::HandleKeyDown(const SDL_KeyboardEvent& key) {
 }
 
 void SdlBackend::Paste() {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
+  if (const char* display = X11DisplayName(window_)) {
     PasteText paste;
     // SDL's own connection answers while the window waits, for a copy the window holds.
     const ClipboardRead read = ReadClipboard(
-        DisplayString(info.info.x11.display),
-        [&paste](std::string_view piece) { paste.Take(piece); }, [] { SDL_PumpEvents(); });
+        display, [&paste](std::string_view piece) { paste.Take(piece); }, [] { SDL_PumpEvents(); });
     // A read cut short types a line only when it arrived whole.
     if (read == ClipboardRead::Whole || paste.Whole()) QueueText(paste.Text());
     return;
