@@ -14,8 +14,7 @@
 
 #include "host/screen/app_icon.h"
 #include "host/screen/placement.h"
-#include "host/screen/pointer_feed.h"
-#include "host/screen/poll_pacing.h"
+#include "host/screen/screen_backend.h"
 #include "host/screen/shown_picture.h"
 #include "host/screen/typed_input.h"
 #include "host/stop_signals.h"
@@ -31,9 +30,9 @@
 
 namespace {
 
-// A wait for input ends as soon as some arrives; its length bounds only how late a stop
-// signal is noticed, and how often an idle program wakes.
-constexpr uint32_t IdleWaitMs = 100;
+// SDL's wait for input ends only at an event of its own: a stop signal is seen between steps
+// of this length.
+constexpr uint32_t StopCheckMs = 100;
 
 // The sizes of the window's icon; a window manager picks the one that suits it.
 constexpr std::array<int, 3> WindowIconSizes{16, 32, 48};
@@ -41,16 +40,13 @@ constexpr std::array<int, 3> WindowIconSizes{16, 32, 48};
 constexpr PixelColours ArgbColours = PackedColours(
     [](const Rgb& c) { return 0xFF000000u | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b; });
 
-class SdlBackend : public Backend {
+class SdlBackend : public ScreenBackend {
  public:
   explicit SdlBackend(const WindowOptions& options) : options_(options), speaker_(options.mute) {}
   ~SdlBackend() override { CloseDisplay(); }
 
   bool OpenDisplay() override;
   void CloseDisplay() override;
-  void TakeInput(InputCheck check) override;
-  void WaitForKeystroke() override;
-  void Delay(uint32_t delayMs) override;
   uint64_t NowMs() override { return SDL_GetTicks64() - startMs_; }
   void Tone(uint16_t toneHz) override { speaker_.Tone(toneHz); }
   void Quiet() override { speaker_.Quiet(); }
@@ -62,10 +58,11 @@ class SdlBackend : public Backend {
   void Paste();
   void HandleDrop(const char* hostPath);
   void HandlePointer(int windowX, int windowY, uint16_t buttons);
+  bool WaitForInput(uint32_t waitMs) override;
   // Takes in every event waiting, or waits up to waitMs for the first; true if any came.
   bool Pump(uint32_t waitMs);
   SDL_Rect OutputPicture() const;
-  void PresentIfChanged();
+  void PresentIfChanged() override;
   void SetIcon();
   void SetFullscreen(bool on);
 
@@ -79,12 +76,10 @@ class SdlBackend : public Backend {
   std::vector<uint32_t> argb_ = std::vector<uint32_t>(size_t{ScreenWidth} * ScreenHeight);
   uint64_t startMs_ = 0;
   ShownPicture shown_;
-  PollPacing pacing_;
   bool dropText_ = false;       // the text event after an Alt or Ctrl key
   bool dropTyped_ = false;      // a file or text of the drop under way has typed
   uint16_t windowButtons_ = 0;  // after every event taken in
-  PointerFeed pointer_;
-  bool overPicture_ = false;  // the host's pointer
+  bool overPicture_ = false;    // the host's pointer
 };
 
 bool SdlBackend::OpenDisplay() {
@@ -266,7 +261,7 @@ void SdlBackend::HandlePointer(int windowX, int windowY, uint16_t buttons) {
     // Beside the picture the host's own pointer shows where the mouse is.
     SDL_ShowCursor(at.over ? SDL_DISABLE : SDL_ENABLE);
   }
-  pointer_.Report(at.x, at.y, buttons);
+  ReportPointer(at.x, at.y, buttons);
 }
 
 uint16_t ButtonBit(uint8_t button) {
@@ -320,6 +315,15 @@ void SdlBackend::HandleEvent(const SDL_Event& event) {
   }
 }
 
+bool SdlBackend::WaitForInput(uint32_t waitMs) {
+  const uint64_t endMs = NowMs() + waitMs;
+  bool any = Pump(std::min(waitMs, StopCheckMs));
+  for (uint64_t now = NowMs(); !any && now < endMs; now = NowMs()) {
+    any = Pump(static_cast<uint32_t>(std::min<uint64_t>(endMs - now, StopCheckMs)));
+  }
+  return any;
+}
+
 bool SdlBackend::Pump(uint32_t waitMs) {
   bool any = false;
   SDL_Event event;
@@ -347,46 +351,6 @@ void SdlBackend::PresentIfChanged() {
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
   SDL_RenderPresent(renderer_);
-}
-
-void SdlBackend::TakeInput(InputCheck check) {
-  PresentIfChanged();
-  const bool query = check == InputCheck::PointerQuery;
-  // A check waits only when nothing is there for it: a key check with a keystroke in the
-  // buffer, or a pointer query with a change of buttons to see, goes on at once. A change
-  // waiting for a query is no news to a key check, nor a keystroke to a query.
-  const bool pointerNews = pointer_.NewsFor(query);
-  MoveQueuedKeystrokes();
-  const bool keyNews = !query && KeystrokesWaiting() > 0;
-  bool news = Pump(0) || pointerNews || keyNews;
-  if (!news) {
-    if (const uint32_t waitMs = pacing_.QuietWaitMs(check, NowMs())) news = Pump(waitMs);
-  }
-  MoveQueuedKeystrokes();
-  pacing_.Checked(check, pointer_.Apply(query) || news);
-  PresentIfChanged();
-}
-
-void SdlBackend::WaitForKeystroke() {
-  MoveQueuedKeystrokes();
-  while (KeystrokesWaiting() == 0) {
-    PresentIfChanged();
-    Pump(IdleWaitMs);
-    pointer_.Apply(false);
-    MoveQueuedKeystrokes();
-  }
-  pacing_.Paused();
-}
-
-void SdlBackend::Delay(uint32_t delayMs) {
-  PresentIfChanged();
-  const uint64_t endMs = NowMs() + delayMs;
-  for (uint64_t now = NowMs(); now < endMs; now = NowMs()) {
-    Pump(static_cast<uint32_t>(std::min<uint64_t>(endMs - now, IdleWaitMs)));
-    pointer_.Apply(false);
-    PresentIfChanged();
-  }
-  pacing_.Paused();
 }
 
 }  // namespace

@@ -17,13 +17,13 @@
 // DOS path and a dropped text its first line, through the same queue (see typed_input.h);
 // only the first file or text of a drop types, and a file that types nothing beeps.
 //
-// Every button transition reaches the mouse driver in order, and each one is seen by at
-// least one pointer query before the next applies, however fast the click.
-//
-// A poll that finds nothing new waits for input (it returns as soon as some arrives) once the
-// program has gone on polling with no pause of its own (host/screen/poll_pacing.h), so a loop that
-// polls with no pause does not burn a core and a loop the program times keeps its time; a
-// frame is presented only when the picture or the pointer changed.
+// The program's checks, key waits and delays run as in the page (host/screen/screen_backend.h):
+// every button transition reaches the mouse driver in order, each one seen by at least one
+// pointer query before the next applies, however fast the click; a poll that finds nothing
+// new waits for input (it returns as soon as some arrives) once the program has gone on
+// polling with no pause of its own, so a loop that polls with no pause does not burn a core
+// and a loop the program times keeps its time; a frame is presented only when the picture or
+// the pointer changed. A stop signal is seen within 100 ms while the window waits.
 //
 // The speaker sounds through window_speaker.h, silent with --mute. A display that goes away,
 // or a window destroyed from outside, ends the program with exit code 1 and one line on
