@@ -1,6 +1,6 @@
 // The program's icon at every size it is installed at: a tile with transparent, smoothed
 // corners, holding the title's letters in the splash's light blue over their black copy.
-#include "host/app_icon.h"
+#include "host/screen/app_icon.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
 #!/bin/sh
 # The layers of src/ lean one way: a file includes headers of its own folder and of the
 # folders below it, and only app includes host. Only host names SDL, X11 or libpng, in
-# sources and in CMake files alike. Prints each file that breaks the rule and fails.
+# sources and in CMake files alike, and host/screen, the part the window and the page share,
+# includes neither of them. Prints each file that breaks the rule and fails.
 #
 #   app -> browser -> reports -> toolkit -> dos -> machine
 #   app -> host -> dos, machine
@@ -39,6 +40,18 @@ for file in $(find . -name '*.h' -o -name '*.cpp' | sed 's#^\./##' | sort); do
       *) echo "$file: $layer includes $used, which it may not"; broken=1 ;;
     esac
   done
+done
+
+# The screens' common part serves the window and the page alike: it includes neither of them
+# nor the rest of host, and names none of their libraries.
+for file in $(find host/screen -name '*.h' -o -name '*.cpp' 2>/dev/null | sort); do
+  for used in $(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\(host\/[a-z_]*\)[./].*/\1/p' "$file" | sort -u); do
+    [ "$used" = host/screen ] || { echo "$file: host/screen includes $used, which it may not"; broken=1; }
+  done
+  if grep -qE '#[[:space:]]*include[[:space:]]*[<"](SDL|X11/|png\.h|emscripten)' "$file"; then
+    echo "$file: names SDL, X11, libpng or emscripten in host/screen"
+    broken=1
+  fi
 done
 
 # SDL, X11 and libpng belong to the host alone.

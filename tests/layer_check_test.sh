@@ -32,4 +32,7 @@ planted "host includes reports" host/runner.cpp '#include "reports/count.h"'
 planted "SDL below host" toolkit/kit.cpp '#include <SDL.h>'
 planted "libpng in a CMake file below host" dos/CMakeLists.txt 'target_link_libraries(qm_dos PNG::PNG)'
 planted "a folder of no layer" extra/thing.h '#include "machine/heap.h"'
+planted "host/screen includes the window" host/screen/placement.cpp '#include "host/window/sdl_keys.h"'
+planted "host/screen includes the runner" host/screen/pointer_feed.h '#include "host/runner.h"'
+planted "SDL in host/screen" host/screen/shown_picture.cpp '#include <SDL.h>'
 exit $failures

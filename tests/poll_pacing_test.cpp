@@ -1,7 +1,7 @@
 // The pacing of the window's and the page's polls over the program's own call sequences, on a
 // simulated clock: the loops the program times keep their times, and those with no pause of
 // their own sleep nearly all the time.
-#include "host/poll_pacing.h"
+#include "host/screen/poll_pacing.h"
 
 #include <gtest/gtest.h>
 

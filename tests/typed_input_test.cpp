@@ -1,6 +1,6 @@
 // What a paste and a dropped file type: the clipboard's first line of printable ASCII, and
 // the DOS path of the file when the file-name field holds it whole.
-#include "host/typed_input.h"
+#include "host/screen/typed_input.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The build step that writes the program's desktop icon at one size: the icon the window
-// shows too (host/app_icon.h), drawn at that size, as an RGBA PNG.
+// shows too (host/screen/app_icon.h), drawn at that size, as an RGBA PNG.
 //
 // usage: icongen SIZE OUT.png
 #include <png.h>
@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/app_icon.h"
+#include "host/screen/app_icon.h"
 
 namespace {
 

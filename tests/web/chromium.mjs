@@ -1,4 +1,7 @@
-// Debian's Chromium through puppeteer-core, as the page's tests and benchmarks use it.
+// Debian's Chromium through puppeteer-core, as the page's tests and benchmarks use it, and
+// what the page's tests share: their arguments, the headless runs they compare the page with,
+// and the running of their cases.
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -57,4 +60,89 @@ export async function until(check, timeoutMs = 3000, intervalMs = 50) {
     if (Date.now() > end) return false;
     await new Promise(resolve => setTimeout(resolve, intervalMs));
   }
+}
+
+export function assert(condition, message) {
+  if (!condition) throw new Error(message);
+}
+
+// The arguments of a page test, `node SCRIPT PAGE QUILLMARK`, as absolute paths: PAGE the
+// built page (build/web/quillmark.html), QUILLMARK the native program whose headless runs the
+// page is compared with. A usage error ends the test with 2, a missing file with 1.
+export function pageTestArguments(script) {
+  const [pagePath, quillmark] = process.argv.slice(2).map(p => p && path.resolve(p));
+  if (!pagePath || !quillmark) {
+    console.error(`usage: node ${script} PAGE QUILLMARK`);
+    process.exit(2);
+  }
+  for (const [what, file] of [['the page', pagePath], ['the program', quillmark]]) {
+    if (!fs.existsSync(file)) {
+      console.error(`${what} ${file} is missing (make web builds the page)`);
+      process.exit(1);
+    }
+  }
+  return { pagePath, quillmark };
+}
+
+// Writes the file with the bytes, or, for a number, as a sparse file of that size.
+export function writeBytes(file, bytes) {
+  if (typeof bytes === 'number') {
+    fs.closeSync(fs.openSync(file, 'w'));
+    fs.truncateSync(file, bytes);
+  } else {
+    fs.writeFileSync(file, bytes);
+  }
+}
+
+// The folder root laid out as the page lays out its own: drive C: with the start folder FILES
+// and its REPORT folder; files maps names in FILES to their bytes (as writeBytes takes them).
+export function headlessFolder(root, files = {}) {
+  const start = path.join(root, 'C', 'FILES');
+  fs.mkdirSync(path.join(start, 'REPORT'), { recursive: true });
+  for (const [file, bytes] of Object.entries(files)) writeBytes(path.join(start, file), bytes);
+  return { root, start, printer: path.join(root, 'printouts.txt'), shots: root };
+}
+
+// Runs the headless program quillmark in the folder with the script and the options beside
+// the folder's own; the shot it wrote by a name is at the path returned for that name.
+export function runHeadless(quillmark, folder, script, options = []) {
+  const run = spawnSync(quillmark, ['--headless', '--script', '-', '--shots', folder.shots,
+                                    '--drive', `C=${path.join(folder.root, 'C')}`,
+                                    '--printer', folder.printer, ...options],
+                        { cwd: folder.start, input: script, encoding: 'utf8', timeout: 60000 });
+  assert(run.status === 0, `the headless program ended with ${run.status}: ${run.stderr}`);
+  return name => path.join(folder.shots, name + '.png');
+}
+
+// Runs each case's body(browser) in one Chromium, printing PASS or FAIL for it and the count
+// at the end; a case also fails on an error its pages threw or logged, and its pages are
+// closed whether it passed or not, so that none holds the next one's keys. Then removes the
+// scratch folder and ends the process: 0 when every case passed, 1 when one failed, 77 (a
+// skip) after saying why when Chromium cannot start.
+export async function runCases(cases, scratch) {
+  const launched = await launchChromium();
+  if (launched.skip) {
+    console.log(`SKIP: ${launched.skip}`);
+    console.log(`0 passed, 0 failed, ${cases.length} skipped`);
+    process.exit(77);
+  }
+  let passed = 0, failed = 0;
+  for (const { name, body } of cases) {
+    const started = Date.now();
+    try {
+      await body(launched.browser);
+      const errors = (await launched.browser.pages()).flatMap(page => page.pageErrors || []);
+      assert(errors.length === 0, 'page errors: ' + errors.join(' | '));
+      passed++;
+      console.log(`PASS - ${name} (${Date.now() - started} ms)`);
+    } catch (e) {
+      failed++;
+      console.log(`FAIL - ${name}: ${e.message}`);
+    }
+    for (const page of await launched.browser.pages()) await page.close().catch(() => {});
+  }
+  await launched.browser.close();
+  fs.rmSync(scratch, { recursive: true, force: true });
+  console.log(`${passed} passed, ${failed} failed`);
+  process.exit(failed === 0 ? 0 : 1);
 }

@@ -6,24 +6,14 @@
 // PAGE is the built page (build/web/quillmark.html), QUILLMARK the native program whose
 // headless runs give the shots and printouts to compare with. Exits 77 (a skip) after
 // saying why when Chromium cannot start, 1 when a test fails.
-import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
-import { launchChromium, openPage, chord, until } from './chromium.mjs';
+import { assert, chord, headlessFolder as headlessFolderAt, openPage, pageTestArguments,
+         runCases, runHeadless as runHeadlessProgram, until, writeBytes } from './chromium.mjs';
 
-const [pagePath, quillmark] = process.argv.slice(2).map(p => p && path.resolve(p));
-if (!pagePath || !quillmark) {
-  console.error('usage: node page_test.mjs PAGE QUILLMARK');
-  process.exit(2);
-}
-for (const [what, file] of [['the page', pagePath], ['the program', quillmark]]) {
-  if (!fs.existsSync(file)) {
-    console.error(`${what} ${file} is missing (make web builds the page)`);
-    process.exit(1);
-  }
-}
+const { pagePath, quillmark } = pageTestArguments('page_test.mjs');
 
 const CLOCK = '2026-03-14T09:30';
 const LETTER = 'Dear Sir,\r\nthank you for the letter of the 2nd.\r\nYours, A. B.\r\n';
@@ -33,37 +23,10 @@ const SKIP_SPLASH = 'key esc\nwait 200\n';
 const COUNT_LETTER = 'key alt+f\nwait 400\ntype LETTER.TXT\nkey enter\nwait 500\n';
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'quillmark-page-'));
 
-function assert(condition, message) {
-  if (!condition) throw new Error(message);
-}
-
-// A folder laid out as the page lays out its own: drive C: with the start folder FILES and
-// its REPORT folder; files maps names in FILES to their bytes (a number: a sparse file of
-// that size).
-function headlessFolder(name, files = {}) {
-  const root = path.join(scratch, name);
-  const start = path.join(root, 'C', 'FILES');
-  fs.mkdirSync(path.join(start, 'REPORT'), { recursive: true });
-  for (const [file, bytes] of Object.entries(files)) {
-    if (typeof bytes === 'number') {
-      fs.closeSync(fs.openSync(path.join(start, file), 'w'));
-      fs.truncateSync(path.join(start, file), bytes);
-    } else {
-      fs.writeFileSync(path.join(start, file), bytes);
-    }
-  }
-  return { root, start, printer: path.join(root, 'printouts.txt'), shots: root };
-}
-
-// Runs the headless program in the folder with the script; its shots land in the folder.
-function runHeadless(folder, script) {
-  const run = spawnSync(quillmark, ['--headless', '--script', '-', '--shots', folder.shots,
-                                    '--clock', CLOCK, '--drive', `C=${path.join(folder.root, 'C')}`,
-                                    '--printer', folder.printer],
-                        { cwd: folder.start, input: script, encoding: 'utf8', timeout: 60000 });
-  assert(run.status === 0, `the headless program ended with ${run.status}: ${run.stderr}`);
-  return (name) => path.join(folder.shots, name + '.png');
-}
+// A folder of the scratch folder's laid out as the page's own (chromium.mjs).
+const headlessFolder = (name, files = {}) => headlessFolderAt(path.join(scratch, name), files);
+// Runs the headless program in the folder with the script, on the page's clock.
+const runHeadless = (folder, script) => runHeadlessProgram(quillmark, folder, script, ['--clock', CLOCK]);
 
 // Compares the canvas with a headless shot: the pixels that differ outside the pointer's
 // box, and inside it.
@@ -120,12 +83,7 @@ async function typeKeys(page, text) {
 function localFile(name, bytes) {
   const file = path.join(scratch, 'local', name);
   fs.mkdirSync(path.dirname(file), { recursive: true });
-  if (typeof bytes === 'number') {
-    fs.closeSync(fs.openSync(file, 'w'));
-    fs.truncateSync(file, bytes);
-  } else {
-    fs.writeFileSync(file, bytes);
-  }
+  writeBytes(file, bytes);
   return file;
 }
 
@@ -472,29 +430,4 @@ test('a bad ?clock= is refused as --clock is, with its line and 2', async (brows
   assert(ended.includes('has ended (exit code 2)') && ended.includes('2026-13-40'), `the page shows: ${ended}`);
 });
 
-const launched = await launchChromium();
-if (launched.skip) {
-  console.log(`SKIP: ${launched.skip}`);
-  console.log(`0 passed, 0 failed, ${tests.length} skipped`);
-  process.exit(77);
-}
-let passed = 0, failed = 0;
-for (const { name, body } of tests) {
-  const started = Date.now();
-  try {
-    await body(launched.browser);
-    const errors = (await launched.browser.pages()).flatMap(page => page.pageErrors || []);
-    assert(errors.length === 0, 'page errors: ' + errors.join(' | '));
-    passed++;
-    console.log(`PASS - ${name} (${Date.now() - started} ms)`);
-  } catch (e) {
-    failed++;
-    console.log(`FAIL - ${name}: ${e.message}`);
-  }
-  // Pages are closed whether the test passed or not, so that none holds the next one's keys.
-  for (const page of await launched.browser.pages()) await page.close();
-}
-await launched.browser.close();
-fs.rmSync(scratch, { recursive: true, force: true });
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed === 0 ? 0 : 1);
+await runCases(tests, scratch);

@@ -8,44 +8,22 @@
 // PAGE is the built page (build/web/quillmark.html), QUILLMARK the native program whose
 // headless runs give the pictures to look for. Exits 77 (a skip) after saying why when
 // Chromium cannot start, 1 when a time is out of its range.
-import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { launchChromium, openPage, chord } from './chromium.mjs';
+import { assert, chord, headlessFolder, openPage, pageTestArguments, runCases,
+         runHeadless } from './chromium.mjs';
 
-const [pagePath, quillmark] = process.argv.slice(2).map(p => p && path.resolve(p));
-if (!pagePath || !quillmark) {
-  console.error('usage: node times_test.mjs PAGE QUILLMARK');
-  process.exit(2);
-}
-for (const [what, file] of [['the page', pagePath], ['the program', quillmark]]) {
-  if (!fs.existsSync(file)) {
-    console.error(`${what} ${file} is missing (make web builds the page)`);
-    process.exit(1);
-  }
-}
+const { pagePath, quillmark } = pageTestArguments('times_test.mjs');
 
 const SKIP_SPLASH = 'key esc\nwait 200\n';
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'quillmark-times-'));
 let runs = 0;
 
-function assert(condition, message) {
-  if (!condition) throw new Error(message);
-}
-
-// The headless program's shots after the script, from a folder laid out as the page's own
-// (drive C: with the start folder FILES); files maps names in FILES to their text.
+// The headless program's shots after the script, from a folder of its own laid out as the
+// page's (chromium.mjs); files maps names in FILES to their text.
 function headlessShots(script, files = {}) {
-  const root = path.join(scratch, String(runs++));
-  const start = path.join(root, 'C', 'FILES');
-  fs.mkdirSync(path.join(start, 'REPORT'), { recursive: true });
-  for (const [name, text] of Object.entries(files)) fs.writeFileSync(path.join(start, name), text);
-  const run = spawnSync(quillmark, ['--headless', '--script', '-', '--shots', root,
-                                    '--drive', `C=${path.join(root, 'C')}`, '--printer', path.join(root, 'lpt1')],
-                        { cwd: start, input: script, encoding: 'utf8', timeout: 60000 });
-  assert(run.status === 0, `the headless program ended with ${run.status}: ${run.stderr}`);
-  return name => path.join(root, name + '.png');
+  return runHeadless(quillmark, headlessFolder(path.join(scratch, String(runs++)), files), script);
 }
 
 // What the page does to watch itself: whenShows(box, rgba) resolves with performance.now() at
@@ -288,32 +266,15 @@ const cases = [
 
 const median = figures => [...figures].sort((a, b) => a - b)[Math.floor(figures.length / 2)];
 
-const launched = await launchChromium();
-if (launched.skip) {
-  console.log(`SKIP: ${launched.skip}`);
-  console.log(`0 passed, 0 failed, ${cases.length} skipped`);
-  process.exit(77);
-}
-let passed = 0, failed = 0;
-for (const c of cases) {
-  try {
-    const figures = await c.measure(launched.browser);
+// Each case passes when the median of its figures lies in its range.
+await runCases(cases.map(c => ({
+  name: c.name,
+  body: async browser => {
+    const figures = await c.measure(browser);
     assert(figures.length > 0, 'nothing measured');
     const ms = median(figures);
     const each = figures.map(f => Math.round(f)).join(' ');
     console.log(`${c.name}: ${Math.round(ms)} ms measured (median of ${each}), ${c.partsMs} ms by the Parts`);
     assert(ms >= c.lowestMs && ms <= c.highestMs, `${Math.round(ms)} ms is outside ${c.lowestMs} to ${c.highestMs} ms`);
-    const errors = (await launched.browser.pages()).flatMap(page => page.pageErrors || []);
-    assert(errors.length === 0, 'page errors: ' + errors.join(' | '));
-    passed++;
-    console.log(`PASS - ${c.name}`);
-  } catch (e) {
-    failed++;
-    console.log(`FAIL - ${c.name}: ${e.message}`);
-  }
-  for (const page of await launched.browser.pages()) await page.close().catch(() => {});
-}
-await launched.browser.close();
-fs.rmSync(scratch, { recursive: true, force: true });
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed === 0 ? 0 : 1);
+  },
+})), scratch);

@@ -2,17 +2,15 @@
 
 #include <emscripten.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "host/pointer_feed.h"
-#include "host/poll_pacing.h"
-#include "host/shown_picture.h"
-#include "host/typed_input.h"
+#include "host/screen/screen_backend.h"
+#include "host/screen/shown_picture.h"
+#include "host/screen/typed_input.h"
 #include "host/web/web_keys.h"
 #include "machine/graphics.h"
 #include "machine/keyboard.h"
@@ -42,13 +40,10 @@ constexpr int NotTaken = 0;
 constexpr int KeystrokeTaken = 0x10000;
 constexpr int FullscreenTaken = 0x20000;
 
-class WebBackend : public Backend {
+class WebBackend : public ScreenBackend {
  public:
   bool OpenDisplay() override;
   void CloseDisplay() override;
-  void TakeInput(InputCheck check) override;
-  void WaitForKeystroke() override;
-  void Delay(uint32_t delayMs) override;
   uint64_t NowMs() override { return static_cast<uint64_t>(emscripten_get_now() - startMs_); }
   void Tone(uint16_t toneHz) override { quillmark_tone(toneHz); }
   void Quiet() override { quillmark_tone(0); }
@@ -58,17 +53,15 @@ class WebBackend : public Backend {
   void Dropped(const char* hostPath);
 
  private:
-  void PresentIfChanged();
-  // Presents, then yields until input arrives or timeoutMs have passed; true if input came.
-  bool Sleep(int timeoutMs);
+  // Input reaches the program only while it yields to the browser.
+  bool WaitForInput(uint32_t waitMs) override;
+  void PresentIfChanged() override;
 
   double startMs_ = 0;
   ShownPicture shown_;
   std::vector<uint32_t> rgba_ = std::vector<uint32_t>(size_t{ScreenWidth} * ScreenHeight);
-  PointerFeed pointer_;
   bool overPicture_ = false;  // the page's pointer
-  bool arrived_ = false;      // input came since the last check
-  PollPacing pacing_;
+  bool arrived_ = false;      // input came since it was last taken in
 };
 
 // The page reaches the backend through the program's exports, which run while it sleeps.
@@ -97,7 +90,7 @@ int WebBackend::KeyDown(const char* key, const char* code, int modifiers) {
 
 void WebBackend::Pointer(int x, int y, uint16_t buttons, bool over) {
   overPicture_ = over;
-  pointer_.Report(x, y, buttons);
+  ReportPointer(x, y, buttons);
   arrived_ = true;
 }
 
@@ -118,48 +111,9 @@ void WebBackend::PresentIfChanged() {
   quillmark_present(rgba_.data());
 }
 
-bool WebBackend::Sleep(int timeoutMs) {
-  PresentIfChanged();
-  if (!arrived_) quillmark_wait(timeoutMs);
+bool WebBackend::WaitForInput(uint32_t waitMs) {
+  if (waitMs > 0 && !arrived_) quillmark_wait(waitMs == UntilInput ? -1 : static_cast<int>(waitMs));
   return std::exchange(arrived_, false);
-}
-
-void WebBackend::TakeInput(InputCheck check) {
-  const bool query = check == InputCheck::PointerQuery;
-  // As in the window: a check waits only when nothing is there for it, and only as long as
-  // the pacing lets it, so that a loop with no pause of its own yields to the browser and a
-  // loop the program times keeps its time.
-  const bool pointerNews = pointer_.NewsFor(query);
-  MoveQueuedKeystrokes();
-  const bool keyNews = !query && KeystrokesWaiting() > 0;
-  bool news = std::exchange(arrived_, false) || pointerNews || keyNews;
-  if (!news) {
-    if (const uint32_t waitMs = pacing_.QuietWaitMs(check, NowMs())) {
-      news = Sleep(static_cast<int>(waitMs));
-    }
-  }
-  MoveQueuedKeystrokes();
-  pacing_.Checked(check, pointer_.Apply(query) || news);
-}
-
-void WebBackend::WaitForKeystroke() {
-  MoveQueuedKeystrokes();
-  while (KeystrokesWaiting() == 0) {
-    Sleep(-1);
-    pointer_.Apply(false);
-    MoveQueuedKeystrokes();
-  }
-  pacing_.Paused();
-}
-
-void WebBackend::Delay(uint32_t delayMs) {
-  const uint64_t endMs = NowMs() + delayMs;
-  for (uint64_t now = NowMs(); now < endMs; now = NowMs()) {
-    // Input during the delay moves the pointer over the picture; keys wait in the queue.
-    if (Sleep(static_cast<int>(endMs - now))) pointer_.Apply(false);
-  }
-  PresentIfChanged();
-  pacing_.Paused();
 }
 
 }  // namespace

@@ -7,12 +7,13 @@
 // A file dropped onto the picture types its DOS path, as a drop onto the window does. The
 // speaker sounds through the page's Web Audio once the user has touched the page.
 //
-// The program's loops run unchanged: a key read on an empty buffer, a delay, and a poll that
-// finds nothing new once the program has gone on polling with no pause of its own
-// (host/poll_pacing.h) yield to the browser (they present the frame first, if it changed).
-// Input wakes them at once, a delay's end and a poll's short wait as well, so an idle page
-// costs next to nothing, a key reaches the picture within a frame, and every time the
-// program keeps runs on its own. Program time is the page's clock.
+// The program's loops run unchanged, as in the window (host/screen/screen_backend.h): a key
+// read on an empty buffer, a delay, and a poll that finds nothing new once the program has
+// gone on polling with no pause of its own yield to the browser, which is when input reaches
+// the page (the frame is presented first, if it changed). Input wakes them at once, a delay's
+// end and a poll's short wait as well, so an idle page costs next to nothing, a key reaches
+// the picture within a frame, and every time the program keeps runs on its own. Program time
+// is the page's clock.
 #pragma once
 
 #include <memory>

@@ -1,14 +1,9 @@
 #include "host/window/sdl_backend.h"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
-#include <X11/Xatom.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,14 +12,15 @@
 #include <string_view>
 #include <vector>
 
-#include "host/app_icon.h"
-#include "host/pointer_feed.h"
-#include "host/poll_pacing.h"
-#include "host/shown_picture.h"
+#include "host/screen/app_icon.h"
+#include "host/screen/placement.h"
+#include "host/screen/screen_backend.h"
+#include "host/screen/shown_picture.h"
+#include "host/screen/typed_input.h"
 #include "host/stop_signals.h"
-#include "host/typed_input.h"
 #include "host/window/sdl_keys.h"
-#include "host/window/window_scale.h"
+#include "host/window/window_speaker.h"
+#include "host/window/x11_display.h"
 #include "host/window/x11_selection.h"
 #include "machine/graphics.h"
 #include "machine/keyboard.h"
@@ -34,96 +30,26 @@
 
 namespace {
 
-// A wait for input ends as soon as some arrives; its length bounds only how late a stop
-// signal is noticed, and how often an idle program wakes.
-constexpr uint32_t IdleWaitMs = 100;
-constexpr int AudioRate = 44100;
+// SDL's wait for input ends only at an event of its own: a stop signal is seen between steps
+// of this length.
+constexpr uint32_t StopCheckMs = 100;
 
 // The sizes of the window's icon; a window manager picks the one that suits it.
 constexpr std::array<int, 3> WindowIconSizes{16, 32, 48};
 
-// Set once the X connection has failed: nothing may talk to the display after that.
-bool DisplayLost = false;
-
-int EndOnLostDisplay(Display* display) {
-  DisplayLost = true;
-  std::fprintf(stderr, "quillmark: the display %s went away\n", DisplayString(display));
-  EndProgram(1);
-}
-
-// Xlib's own handler would print a report of several lines before it ends the program; a
-// refused request means the window is gone or unusable all the same.
-int EndOnRefusedRequest(Display* display, XErrorEvent* error) {
-  DisplayLost = true;
-  if (error->error_code == BadWindow) {
-    std::fprintf(stderr, "quillmark: the window on the display %s was destroyed from outside\n",
-                 DisplayString(display));
-  } else {
-    char text[160] = "";
-    XGetErrorText(display, error->error_code, text, sizeof text);
-    std::fprintf(stderr, "quillmark: the display %s refused a request: %s\n",
-                 DisplayString(display), text);
-  }
-  EndProgram(1);
-}
-
 constexpr PixelColours ArgbColours = PackedColours(
     [](const Rgb& c) { return 0xFF000000u | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b; });
 
-int FloorDiv(int a, int b) {
-  return a >= 0 ? a / b : -((-a + b - 1) / b);
-}
-
-// The picture's place in an output of the size: the largest whole-number scale that fits,
-// or in proportion when not even 1 does, centred.
-SDL_Rect PictureRect(int outputW, int outputH) {
-  const int scale = std::min(outputW / ScreenWidth, outputH / ScreenHeight);
-  int w = ScreenWidth * scale;
-  int h = ScreenHeight * scale;
-  if (scale == 0) {
-    w = std::max(1, std::min(outputW, outputH * ScreenWidth / ScreenHeight));
-    h = std::max(1, std::min(outputH, outputW * ScreenHeight / ScreenWidth));
-  }
-  return SDL_Rect{(outputW - w) / 2, (outputH - h) / 2, w, h};
-}
-
-// The audio layers below SDL complain on standard error when there is no sound card; the
-// program stays silent instead.
-class StderrMuted {
+class SdlBackend : public ScreenBackend {
  public:
-  StderrMuted() : saved_(dup(STDERR_FILENO)) {
-    std::fflush(stderr);
-    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (null >= 0) {
-      dup2(null, STDERR_FILENO);
-      close(null);
-    }
-  }
-  ~StderrMuted() {
-    if (saved_ < 0) return;
-    dup2(saved_, STDERR_FILENO);
-    close(saved_);
-  }
-  StderrMuted(const StderrMuted&) = delete;
-  StderrMuted& operator=(const StderrMuted&) = delete;
-
- private:
-  int saved_;
-};
-
-class SdlBackend : public Backend {
- public:
-  explicit SdlBackend(const WindowOptions& options) : options_(options) {}
+  explicit SdlBackend(const WindowOptions& options) : options_(options), speaker_(options.mute) {}
   ~SdlBackend() override { CloseDisplay(); }
 
   bool OpenDisplay() override;
   void CloseDisplay() override;
-  void TakeInput(InputCheck check) override;
-  void WaitForKeystroke() override;
-  void Delay(uint32_t delayMs) override;
   uint64_t NowMs() override { return SDL_GetTicks64() - startMs_; }
-  void Tone(uint16_t toneHz) override;
-  void Quiet() override;
+  void Tone(uint16_t toneHz) override { speaker_.Tone(toneHz); }
+  void Quiet() override { speaker_.Quiet(); }
 
  private:
   void HandleEvent(const SDL_Event& event);
@@ -132,15 +58,13 @@ class SdlBackend : public Backend {
   void Paste();
   void HandleDrop(const char* hostPath);
   void HandlePointer(int windowX, int windowY, uint16_t buttons);
+  bool WaitForInput(uint32_t waitMs) override;
   // Takes in every event waiting, or waits up to waitMs for the first; true if any came.
   bool Pump(uint32_t waitMs);
   SDL_Rect OutputPicture() const;
-  void PresentIfChanged();
-  bool HasWindowManager() const;
+  void PresentIfChanged() override;
   void SetIcon();
   void SetFullscreen(bool on);
-  void OpenAudio();
-  static void FillAudio(void* self, Uint8* stream, int length);
 
   WindowOptions options_;
   SDL_Window* window_ = nullptr;
@@ -148,19 +72,14 @@ class SdlBackend : public Backend {
   SDL_Texture* texture_ = nullptr;
   bool fullscreen_ = false;
   SDL_Rect windowed_{};  // the window's place before a fullscreen of its own
-  bool audioTried_ = false;
-  SDL_AudioDeviceID audio_ = 0;
-  std::atomic<uint16_t> toneHz_{0};
-  uint32_t phase_ = 0;
+  WindowSpeaker speaker_;
   std::vector<uint32_t> argb_ = std::vector<uint32_t>(size_t{ScreenWidth} * ScreenHeight);
   uint64_t startMs_ = 0;
   ShownPicture shown_;
-  PollPacing pacing_;
   bool dropText_ = false;       // the text event after an Alt or Ctrl key
   bool dropTyped_ = false;      // a file or text of the drop under way has typed
   uint16_t windowButtons_ = 0;  // after every event taken in
-  PointerFeed pointer_;
-  bool overPicture_ = false;  // the host's pointer
+  bool overPicture_ = false;    // the host's pointer
 };
 
 bool SdlBackend::OpenDisplay() {
@@ -186,8 +105,7 @@ bool SdlBackend::OpenDisplay() {
     return false;
   }
   if (driver != nullptr && std::strcmp(driver, "x11") == 0) {
-    XSetIOErrorHandler(&EndOnLostDisplay);
-    XSetErrorHandler(&EndOnRefusedRequest);
+    EndOnDisplayFaults();
   }
   // A display whose bounds SDL cannot tell keeps the scale asked for, or 1.
   int scale = std::max(1, options_.scale);
@@ -223,59 +141,25 @@ bool SdlBackend::OpenDisplay() {
   return true;
 }
 
-bool SdlBackend::HasWindowManager() const {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return true;
-  Display* display = info.info.x11.display;
-  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
-  if (check == None) return false;
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0;
-  unsigned long after = 0;
-  unsigned char* data = nullptr;
-  const int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
-                                        XA_WINDOW, &type, &format, &count, &after, &data);
-  const bool found = status == Success && data != nullptr && count == 1;
-  if (data != nullptr) XFree(data);
-  return found;
-}
-
-// SDL gives a window one icon; on X11 the window offers every size itself, so that none is
-// scaled from another.
 void SdlBackend::SetIcon() {
-  std::vector<unsigned long> property;
-  std::vector<uint32_t> largest;
-  for (const int size : WindowIconSizes) {
-    largest = DrawAppIcon(size);
-    property.push_back(static_cast<unsigned long>(size));
-    property.push_back(static_cast<unsigned long>(size));
-    property.insert(property.end(), largest.begin(), largest.end());
-  }
-  const int side = WindowIconSizes.back();
-  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(largest.data(), side, side, 32, side * 4,
-                                                         SDL_PIXELFORMAT_ARGB8888);
+  std::vector<IconImage> icons;
+  for (const int side : WindowIconSizes) icons.push_back(IconImage{side, DrawAppIcon(side)});
+  IconImage& largest = icons.back();
+  SDL_Surface* icon =
+      SDL_CreateRGBSurfaceWithFormatFrom(largest.pixels.data(), largest.side, largest.side, 32,
+                                         largest.side * 4, SDL_PIXELFORMAT_ARGB8888);
   if (icon != nullptr) {
     SDL_SetWindowIcon(window_, icon);
     SDL_FreeSurface(icon);
   }
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return;
-  Display* display = info.info.x11.display;
-  // Xlib takes 32-bit items of a property in longs.
-  XChangeProperty(display, info.info.x11.window, XInternAtom(display, "_NET_WM_ICON", False),
-                  XA_CARDINAL, 32, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(property.data()),
-                  static_cast<int>(property.size()));
+  OfferIcons(window_, icons);
 }
 
 void SdlBackend::SetFullscreen(bool on) {
   if (on == fullscreen_) return;
   fullscreen_ = on;
   shown_.Forget();
-  if (HasWindowManager()) {
+  if (HasWindowManager(window_)) {
     SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     return;
   }
@@ -293,55 +177,9 @@ void SdlBackend::SetFullscreen(bool on) {
   }
 }
 
-void SdlBackend::OpenAudio() {
-  audioTried_ = true;
-  const StderrMuted muted;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
-  SDL_AudioSpec want{};
-  want.freq = AudioRate;
-  want.format = AUDIO_S16SYS;
-  want.channels = 1;
-  want.samples = 512;
-  want.callback = &SdlBackend::FillAudio;
-  want.userdata = this;
-  audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-}
-
-// The device runs only while a tone sounds, so that a silent program wakes no audio thread.
-void SdlBackend::Tone(uint16_t toneHz) {
-  if (options_.mute) return;
-  if (!audioTried_) OpenAudio();
-  toneHz_.store(toneHz);
-  if (audio_ != 0) SDL_PauseAudioDevice(audio_, 0);
-}
-
-void SdlBackend::Quiet() {
-  toneHz_.store(0);
-  if (audio_ != 0) SDL_PauseAudioDevice(audio_, 1);
-}
-
-void SdlBackend::FillAudio(void* self, Uint8* stream, int length) {
-  auto* backend = static_cast<SdlBackend*>(self);
-  auto* samples = reinterpret_cast<int16_t*>(stream);
-  const int count = length / 2;
-  const uint32_t toneHz = backend->toneHz_.load();
-  for (int i = 0; i < count; ++i) {
-    if (toneHz == 0) {
-      samples[i] = 0;
-      continue;
-    }
-    // The phase counts half periods in units of the sample rate.
-    backend->phase_ = (backend->phase_ + 2 * toneHz) % (2 * AudioRate);
-    samples[i] = backend->phase_ < AudioRate ? 6000 : -6000;
-  }
-}
-
 void SdlBackend::CloseDisplay() {
-  // The audio subsystem is left to the end of the process: closing it joins threads that
-  // sleep in long steps, which would hold the program's end back. Pausing the device is
-  // enough to stop the callback.
-  if (audio_ != 0) SDL_PauseAudioDevice(audio_, 1);
-  if (!DisplayLost) {
+  speaker_.Quiet();
+  if (!DisplayLost()) {
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -364,14 +202,11 @@ void SdlBackend::HandleKeyDown(const SDL_KeyboardEvent& key) {
 }
 
 void SdlBackend::Paste() {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
+  if (const char* display = X11DisplayName(window_)) {
     PasteText paste;
     // SDL's own connection answers while the window waits, for a copy the window holds.
     const ClipboardRead read = ReadClipboard(
-        DisplayString(info.info.x11.display),
-        [&paste](std::string_view piece) { paste.Take(piece); }, [] { SDL_PumpEvents(); });
+        display, [&paste](std::string_view piece) { paste.Take(piece); }, [] { SDL_PumpEvents(); });
     // A read cut short types a line only when it arrived whole.
     if (read == ClipboardRead::Whole || paste.Whole()) QueueText(paste.Text());
     return;
@@ -390,14 +225,7 @@ void SdlBackend::HandleDrop(const char* hostPath) {
     QueueText(*path);
     return;
   }
-  const uint16_t soundingHz = toneHz_.load();
-  Tone(RefusedDropHz);
-  SDL_Delay(RefusedDropMs);
-  if (soundingHz != 0) {
-    Tone(soundingHz);
-  } else {
-    Quiet();
-  }
+  speaker_.Beep(RefusedDropHz, RefusedDropMs);
 }
 
 void SdlBackend::HandleText(const char* text) {
@@ -416,7 +244,8 @@ SDL_Rect SdlBackend::OutputPicture() const {
   int w = ScreenWidth;
   int h = ScreenHeight;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
-  return PictureRect(w, h);
+  const PixelRect picture = PlacePicture({w, h});
+  return SDL_Rect{picture.x, picture.y, picture.w, picture.h};
 }
 
 void SdlBackend::HandlePointer(int windowX, int windowY, uint16_t buttons) {
@@ -426,19 +255,13 @@ void SdlBackend::HandlePointer(int windowX, int windowY, uint16_t buttons) {
   int outputW = windowW;
   int outputH = windowH;
   SDL_GetRendererOutputSize(renderer_, &outputW, &outputH);
-  const SDL_Rect picture = PictureRect(outputW, outputH);
-  // Window coordinates in output pixels (they differ on a display that scales windows).
-  const int outputX = windowX * outputW / std::max(1, windowW);
-  const int outputY = windowY * outputH / std::max(1, windowH);
-  const bool over = outputX >= picture.x && outputX < picture.x + picture.w &&
-                    outputY >= picture.y && outputY < picture.y + picture.h;
-  if (over != overPicture_) {
-    overPicture_ = over;
+  const PicturePoint at = PointOnPicture(windowX, windowY, {windowW, windowH}, {outputW, outputH});
+  if (at.over != overPicture_) {
+    overPicture_ = at.over;
     // Beside the picture the host's own pointer shows where the mouse is.
-    SDL_ShowCursor(over ? SDL_DISABLE : SDL_ENABLE);
+    SDL_ShowCursor(at.over ? SDL_DISABLE : SDL_ENABLE);
   }
-  pointer_.Report(FloorDiv((outputX - picture.x) * ScreenWidth, picture.w),
-                  FloorDiv((outputY - picture.y) * ScreenHeight, picture.h), buttons);
+  ReportPointer(at.x, at.y, buttons);
 }
 
 uint16_t ButtonBit(uint8_t button) {
@@ -492,6 +315,15 @@ void SdlBackend::HandleEvent(const SDL_Event& event) {
   }
 }
 
+bool SdlBackend::WaitForInput(uint32_t waitMs) {
+  const uint64_t endMs = NowMs() + waitMs;
+  bool any = Pump(std::min(waitMs, StopCheckMs));
+  for (uint64_t now = NowMs(); !any && now < endMs; now = NowMs()) {
+    any = Pump(static_cast<uint32_t>(std::min<uint64_t>(endMs - now, StopCheckMs)));
+  }
+  return any;
+}
+
 bool SdlBackend::Pump(uint32_t waitMs) {
   bool any = false;
   SDL_Event event;
@@ -519,46 +351,6 @@ void SdlBackend::PresentIfChanged() {
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
   SDL_RenderPresent(renderer_);
-}
-
-void SdlBackend::TakeInput(InputCheck check) {
-  PresentIfChanged();
-  const bool query = check == InputCheck::PointerQuery;
-  // A check waits only when nothing is there for it: a key check with a keystroke in the
-  // buffer, or a pointer query with a change of buttons to see, goes on at once. A change
-  // waiting for a query is no news to a key check, nor a keystroke to a query.
-  const bool pointerNews = pointer_.NewsFor(query);
-  MoveQueuedKeystrokes();
-  const bool keyNews = !query && KeystrokesWaiting() > 0;
-  bool news = Pump(0) || pointerNews || keyNews;
-  if (!news) {
-    if (const uint32_t waitMs = pacing_.QuietWaitMs(check, NowMs())) news = Pump(waitMs);
-  }
-  MoveQueuedKeystrokes();
-  pacing_.Checked(check, pointer_.Apply(query) || news);
-  PresentIfChanged();
-}
-
-void SdlBackend::WaitForKeystroke() {
-  MoveQueuedKeystrokes();
-  while (KeystrokesWaiting() == 0) {
-    PresentIfChanged();
-    Pump(IdleWaitMs);
-    pointer_.Apply(false);
-    MoveQueuedKeystrokes();
-  }
-  pacing_.Paused();
-}
-
-void SdlBackend::Delay(uint32_t delayMs) {
-  PresentIfChanged();
-  const uint64_t endMs = NowMs() + delayMs;
-  for (uint64_t now = NowMs(); now < endMs; now = NowMs()) {
-    Pump(static_cast<uint32_t>(std::min<uint64_t>(endMs - now, IdleWaitMs)));
-    pointer_.Apply(false);
-    PresentIfChanged();
-  }
-  pacing_.Paused();
 }
 
 }  // namespace

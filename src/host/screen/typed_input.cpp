@@ -1,4 +1,4 @@
-#include "host/typed_input.h"
+#include "host/screen/typed_input.h"
 
 #include "dos/dosfs.h"
 #include "machine/keyboard.h"

@@ -1,4 +1,4 @@
-#include "host/app_icon.h"
+#include "host/screen/app_icon.h"
 
 #include <algorithm>
 #include <cmath>

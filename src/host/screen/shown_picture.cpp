@@ -1,4 +1,4 @@
-#include "host/shown_picture.h"
+#include "host/screen/shown_picture.h"
 
 #include <algorithm>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "host/poll_pacing.h"
+#include "host/screen/poll_pacing.h"
 
 uint32_t PollPacing::QuietWaitMs(InputCheck check, uint64_t nowMs) {
   if (check == InputCheck::KeyRead) return 0;

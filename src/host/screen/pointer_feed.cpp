@@ -1,4 +1,4 @@
-#include "host/pointer_feed.h"
+#include "host/screen/pointer_feed.h"
 
 #include "machine/mouse.h"
 
