@@ -61,7 +61,7 @@ struct TimedCase {
   std::string name;
   std::string before;  // what the program did before, not measured
   std::string calls;
-  uint64_t delaysMs;  // the Parts' time of the calls
+  uint64_t delaysMs;  // the time the calls ask for
 };
 
 TEST(PollPacing, TheLoopsTheProgramTimesKeepTheirTimes) {

@@ -1,7 +1,7 @@
 // The real program in a real window: each test starts an X server of its own (Xvfb), runs
 // the program there, drives it with xdotool as a person would, and compares what xwd sees
 // with the headless program's shot of the same screen. The time limits only guard against
-// a hang, but for WindowTimes, which measures the Parts' times.
+// a hang, but for WindowTimes, which measures the program's timed waits.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
@@ -467,7 +467,7 @@ TEST_F(WindowTest, MuteKeepsTheSpeakerSilent) {
   }
 }
 
-// The Parts' times on the real clock, measured from outside the program: what the window
+// The program's timed waits on the real clock, measured from outside the program: what the window
 // shows, read from the X server as fast as it answers, the end of the process, and the
 // sound that SDL's disk audio driver writes in real time. Nothing is pressed while a time
 // runs.
@@ -557,12 +557,12 @@ Heard HeardTone(const std::string& raw) {
   return Heard{seconds * 1000, seconds > 0 ? static_cast<double>(flips) / 2 / seconds : 0};
 }
 
-// One of the Parts' times: its figure, the range a run on a shared machine may measure, and
-// how it is measured (several figures where the time repeats, as the blink's cycles do).
+// One of the program's timed waits: its figure, the range a run on a shared machine may measure,
+// and how it is measured (several figures where the time repeats, as the blink's cycles do).
 class WindowTimes;
 struct TimeCase {
   std::string name;
-  double partsMs;
+  double expectedMs;
   double lowestMs;
   double highestMs;
   std::vector<double> (*measure)(WindowTimes&);
@@ -782,15 +782,15 @@ double Median(std::vector<double> figures) {
   return figures.empty() ? std::nan("") : figures[figures.size() / 2];
 }
 
-TEST_P(WindowTimes, LastAsThePartsSay) {
+TEST_P(WindowTimes, LastAsLongAsTheyShould) {
   const TimeCase& c = GetParam();
   const std::vector<double> figures = c.measure(*this);
   ASSERT_FALSE(figures.empty()) << c.name << ": nothing measured";
   std::string each;
   for (const double figure : figures) each += " " + std::to_string(std::lround(figure));
   const double median = Median(figures);
-  std::printf("%s: %.0f ms measured (median of%s), %.0f ms by the Parts\n", c.name.c_str(), median,
-              each.c_str(), c.partsMs);
+  std::printf("%s: %.0f ms measured (median of%s), %.0f ms expected\n", c.name.c_str(), median,
+              each.c_str(), c.expectedMs);
   EXPECT_GE(median, c.lowestMs) << c.name << ":" << each;
   EXPECT_LE(median, c.highestMs) << c.name << ":" << each;
 }

@@ -1,4 +1,4 @@
-// The Parts' times on the page's real clock, in Debian's Chromium, measured from outside the
+// The program's timed waits on the page's real clock, in Debian's Chromium, measured from outside the
 // program: the canvas's pixels, sampled by the page every millisecond it is free against the
 // headless program's shots, the program's end as the page sees it, and the Web Audio calls the
 // page makes for the speaker. Nothing is pressed while a time runs.
@@ -246,21 +246,21 @@ async function tone(browser, keys, hz) {
   return [calls[on + 1].at - calls[on].at];
 }
 
-// One of the Parts' times: its figure, the range a run on a shared machine may measure, and
+// One of the program's timed waits: its figure, the range a run on a shared machine may measure, and
 // how it is measured (several figures where the time repeats, as the blink's cycles do).
 const cases = [
-  { name: 'the splash', partsMs: 10050, lowestMs: 9800, highestMs: 12000, measure: splash },
+  { name: 'the splash', expectedMs: 10050, lowestMs: 9800, highestMs: 12000, measure: splash },
   // The About button's 300 ms, then 13 steps of 50 + 100 ms.
-  { name: 'the About glide', partsMs: 2250, lowestMs: 2150, highestMs: 2700, measure: aboutGlide },
+  { name: 'the About glide', expectedMs: 2250, lowestMs: 2150, highestMs: 2700, measure: aboutGlide },
   // The program's end takes a moment after the pause.
-  { name: 'the Quit button\'s pause to the end', partsMs: 300, lowestMs: 280, highestMs: 650, measure: quitPause },
-  { name: 'the report dialog\'s ESC button', partsMs: 100, lowestMs: 85, highestMs: 250, measure: dialogButton },
-  { name: 'a pass of the popup', partsMs: 100, lowestMs: 80, highestMs: 150, measure: popupPasses },
-  { name: 'the cursor\'s blink cycle', partsMs: 550, lowestMs: 500, highestMs: 610, measure: blinkCycles },
-  { name: 'the cursor shown', partsMs: 250, lowestMs: 200, highestMs: 310, measure: cursorShown },
-  { name: '"Error Opening File !" at 1000 Hz', partsMs: 100, lowestMs: 85, highestMs: 160,
+  { name: 'the Quit button\'s pause to the end', expectedMs: 300, lowestMs: 280, highestMs: 650, measure: quitPause },
+  { name: 'the report dialog\'s ESC button', expectedMs: 100, lowestMs: 85, highestMs: 250, measure: dialogButton },
+  { name: 'a pass of the popup', expectedMs: 100, lowestMs: 80, highestMs: 150, measure: popupPasses },
+  { name: 'the cursor\'s blink cycle', expectedMs: 550, lowestMs: 500, highestMs: 610, measure: blinkCycles },
+  { name: 'the cursor shown', expectedMs: 250, lowestMs: 200, highestMs: 310, measure: cursorShown },
+  { name: '"Error Opening File !" at 1000 Hz', expectedMs: 100, lowestMs: 85, highestMs: 160,
     measure: b => tone(b, [[['Alt'], 'KeyF'], [[], 'Escape']], 1000) },
-  { name: '"Invalid path !!" at 500 Hz', partsMs: 300, lowestMs: 280, highestMs: 390,
+  { name: '"Invalid path !!" at 500 Hz', expectedMs: 300, lowestMs: 280, highestMs: 390,
     measure: b => tone(b, [[[], 'F2'], [[], 'KeyZ'], [[], 'KeyZ'], [[], 'Enter']], 500) },
 ];
 
@@ -274,7 +274,7 @@ await runCases(cases.map(c => ({
     assert(figures.length > 0, 'nothing measured');
     const ms = median(figures);
     const each = figures.map(f => Math.round(f)).join(' ');
-    console.log(`${c.name}: ${Math.round(ms)} ms measured (median of ${each}), ${c.partsMs} ms by the Parts`);
+    console.log(`${c.name}: ${Math.round(ms)} ms measured (median of ${each}), ${c.expectedMs} ms expected`);
     assert(ms >= c.lowestMs && ms <= c.highestMs, `${Math.round(ms)} ms is outside ${c.lowestMs} to ${c.highestMs} ms`);
   },
 })), scratch);

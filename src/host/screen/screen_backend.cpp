@@ -29,8 +29,10 @@ void ScreenBackend::WaitForKeystroke() {
 }
 
 void ScreenBackend::Delay(uint32_t delayMs) {
-  PresentIfChanged();
+  // The delay runs from the program's call: showing what it drew before is part of the wait,
+  // not added to it.
   const uint64_t endMs = NowMs() + delayMs;
+  PresentIfChanged();
   for (uint64_t now = NowMs(); now < endMs; now = NowMs()) {
     WaitForInput(static_cast<uint32_t>(endMs - now));
     pointer_.Apply(false);
