@@ -154,10 +154,14 @@ std::string Quoted(std::string_view name, bool always, bool colonToo) {
     at += character.bytes.size();
   }
   if (!quoted) return std::string(name);
+  std::string text;
   if (sameInDouble && name.find('\'') != std::string_view::npos) {
-    return "\"" + std::string(name) + "\"";
+    text += '"';
+    text += name;
+    text += '"';
+    return text;
   }
-  std::string text = "'";
+  text += '\'';
   bool escaping = false;  // inside $'...'
   for (const NameCharacter& character : characters) {
     if (!character.prints) {
