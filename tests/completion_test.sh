@@ -2,7 +2,7 @@
 # The bash completion as bash-completion finds and runs it: installed from the build folder
 # below a temporary DESTDIR, loaded by bash-completion's own loader from there, and asked
 # for the subcommands, the options of each (all that the program's help names), the values
-# of --encoding and the files each subcommand takes.
+# of --encoding and --total (all that the program takes) and the files each subcommand takes.
 #
 # usage: completion_test.sh BUILD_DIR QUILLMARK
 set -u
@@ -52,18 +52,26 @@ expect() {
 $actual"
 }
 
-options_of() { grep -o -- '--[a-z][a-z-]*' | LC_ALL=C sort -u; }
+options_of() { grep -o -- '--[a-z][a-z0-9-]*' | LC_ALL=C sort -u; }
+# A help's usage lines: the first, and those that go on from it, indented.
+usage_of() { "$quillmark" help "$1" | awk 'NR == 1 || /^ / { print; next } { exit }'; }
+# The values an option takes, in lower case, as its refusal lists them ("takes a, b or c,").
+values_of() {
+  "$quillmark" count --chars "$1=?" 2>&1 | sed -n 's/.* takes \(.*\), not .*/\1/p' |
+    sed 's/, / /g; s/ or / /g' | tr 'A-Z' 'a-z'
+}
 
 expect "the first word" "count report reports help A.TXT NOTES.REP old.rep sub" quillmark ""
 expect "a subcommand's start" "report reports" quillmark rep
-expect "count's options" "$("$quillmark" help count | sed -n '1,2p' | options_of) --help" \
-  quillmark count --
+expect "count's options" "$(usage_of count | options_of) --help" quillmark count --
 expect "the screen's options" \
   "$("$quillmark" --help | sed -n '/^options of the screen/,/^$/p' | options_of)" quillmark --
-expect "report's options" "$("$quillmark" help report | sed -n 1p | options_of) --help" \
-  quillmark report --
-expect "the encodings" "utf-8 shift-jis" quillmark count --chars --encoding ""
-expect "an encoding after =" "utf-8" quillmark count --encoding = u
+expect "report's options" "$(usage_of report | options_of) --help" quillmark report --
+expect "reports' options" "$(usage_of reports | options_of) --help" quillmark reports --
+expect "the encodings" "$(values_of --encoding)" quillmark count --chars --encoding ""
+expect "an encoding after =" "utf-8 utf8" quillmark count --encoding = u
+expect "the total's values" "$(values_of --total)" quillmark count --total ""
+expect "a list of names" "A.TXT NOTES.REP old.rep sub" quillmark count --files0-from ""
 expect "count's files" "A.TXT NOTES.REP old.rep sub" quillmark count --chars ""
 expect "report's files" "NOTES.REP old.rep sub" quillmark report ""
 expect "reports' folders" "sub" quillmark reports ""

@@ -2,8 +2,10 @@
 // output on small files, their exit codes, and reports that agree with the screen's.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -271,9 +273,16 @@ TEST_F(ShellCount, AMissingFileAndAFolderAreNamedTheOthersCountedAndTheEndIs1) {
 }
 
 TEST_F(ShellCount, WhatCannotBeReadAsAFileIsNamedAndNotCounted) {
-  // A pipe would never end, or block the count: it is no file to count.
-  ASSERT_EQ(mkfifo((scenario_.Dir() + "/pipe").c_str(), 0600), 0);
-  std::vector<std::string> args{"pipe", "one.txt"};
+  // A socket is no file to count, and no stream that opening reads.
+  const std::string socketPath = scenario_.Dir() + "/socket";
+  const int listening = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listening, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  socketPath.copy(address.sun_path, socketPath.size());
+  ASSERT_EQ(bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  std::vector<std::string> args{"socket", "one.txt"};
   const bool root = geteuid() == 0;
   if (!root) {
     scenario_.WriteFile("locked.txt", "secret");
@@ -283,13 +292,14 @@ TEST_F(ShellCount, WhatCannotBeReadAsAFileIsNamedAndNotCounted) {
   const CommandResult result = Count(args);
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.output, "6 3 1 one.txt\n6 3 1 total\n");
-  EXPECT_NE(result.errorText.find("quillmark: pipe: Not a regular file\n"), std::string::npos)
+  EXPECT_NE(result.errorText.find("quillmark: socket: Not a regular file\n"), std::string::npos)
       << result.errorText;
   if (!root) {
     EXPECT_NE(result.errorText.find("quillmark: locked.txt: Permission denied\n"),
               std::string::npos)
         << result.errorText;
   }
+  close(listening);
 }
 
 struct BadCommand {
@@ -304,15 +314,20 @@ void PrintTo(const BadCommand& c, std::ostream* out) {
 
 class ShellBadArguments : public testing::TestWithParam<BadCommand> {};
 
-TEST_P(ShellBadArguments, EndWith2AndOneLineAndDoNothing) {
+// A usage error is said as coreutils say one: why, then where to read more.
+TEST_P(ShellBadArguments, EndWith2AndTheReasonAndThePointerToTheHelpAndDoNothing) {
   Scenario scenario;
   scenario.WriteFile("one.txt", "abc");
   const std::vector<std::string> before = Entries(scenario.Dir());
   const CommandResult result = RunCommand(GetParam().args, scenario.Dir(), "abc");
   EXPECT_EQ(result.exitCode, 2);
   EXPECT_EQ(result.output, "");
-  EXPECT_EQ(Lines(result.errorText), 1u) << result.errorText;
-  EXPECT_NE(result.errorText.find(GetParam().says), std::string::npos) << result.errorText;
+  const std::string tryHelp = "Try 'quillmark help' for more information.\n";
+  ASSERT_EQ(Lines(result.errorText), 2u) << result.errorText;
+  EXPECT_TRUE(result.errorText.ends_with("\n" + tryHelp)) << result.errorText;
+  const std::string first = result.errorText.substr(0, result.errorText.find('\n'));
+  EXPECT_TRUE(first.starts_with("quillmark: " + GetParam().args[0] + ": ")) << first;
+  EXPECT_NE(first.find(GetParam().says), std::string::npos) << first;
   EXPECT_EQ(Entries(scenario.Dir()), before);
 }
 
@@ -325,18 +340,73 @@ INSTANTIATE_TEST_SUITE_P(
         BadCommand{"ReportOfADash", {"count", "--report", "one.txt", "-"}, "--report"},
         BadCommand{"BadClock", {"count", "--report", "--clock", "noon", "one.txt"}, "noon"},
         BadCommand{"ClockWithoutValue", {"count", "one.txt", "--clock"}, "--clock"},
-        BadCommand{
-            "UnknownEncoding", {"count", "--chars", "--encoding", "latin-1", "one.txt"}, "latin-1"},
+        BadCommand{"UnknownEncoding",
+                   {"count", "--chars", "--encoding", "latin-1", "one.txt"},
+                   "--encoding takes UTF-8, UTF8, SHIFT_JIS, SJIS, SHIFT-JIS, MS_KANJI, "
+                   "CSSHIFTJIS, CP932 or WINDOWS-31J, not 'latin-1'"},
         BadCommand{
             "EncodingWithoutValue", {"count", "--chars", "one.txt", "--encoding"}, "--encoding"},
         BadCommand{"EncodingWithoutChars", {"count", "--encoding=utf-8", "one.txt"}, "--chars"},
-        BadCommand{"ReportWithoutFile", {"report"}, "report"},
+        BadCommand{"UnknownTotal",
+                   {"count", "--total=sometimes", "one.txt"},
+                   "--total takes auto, always, only or never, not 'sometimes'"},
+        BadCommand{"TotalAbbreviated", {"count", "--total=al", "one.txt"}, "not 'al'"},
+        BadCommand{"TotalWithoutValue", {"count", "one.txt", "--total"}, "--total"},
+        BadCommand{
+            "JsonWithATotalLine", {"count", "--json", "--total=always", "one.txt"}, "--json"},
+        BadCommand{
+            "JsonWithTheTotalOnly", {"count", "--json", "--total=only", "one.txt"}, "--json"},
+        BadCommand{"ListAndOperands",
+                   {"count", "--files0-from=-", "one.txt"},
+                   "extra operand 'one.txt': file operands cannot be combined with "
+                   "--files0-from"},
+        BadCommand{"ListWithoutValue", {"count", "--files0-from"}, "--files0-from"},
+        BadCommand{"ReportWithoutFile", {"report"}, "FILE.REP"},
         BadCommand{"ReportUnknownOption", {"report", "--all", "A.REP"}, "--all"},
-        BadCommand{"ReportsTwoFolders", {"reports", ".", "."}, "reports"},
-        BadCommand{"ReportsOfAFile", {"reports", "one.txt"}, "one.txt"},
-        BadCommand{"ReportsOfNothing", {"reports", "nowhere"}, "nowhere"},
-        BadCommand{"HelpOfNoSubcommand", {"help", "frob"}, "frob"}),
+        BadCommand{"ReportsTwoFolders", {"reports", ".", "."}, "one folder at most"},
+        BadCommand{"ReportsUnknownOption", {"reports", "--all"}, "--all"},
+        BadCommand{"ReportsJsonWithAValue", {"reports", "--json=yes"}, "--json takes no value"},
+        BadCommand{"HelpOfNoSubcommand",
+                   {"help", "frob"},
+                   "no subcommand 'frob' (subcommands: count, report, reports, help)"},
+        BadCommand{"HelpOfTwo", {"help", "count", "report"}, "one subcommand at most"},
+        BadCommand{"HelpUnknownOption", {"help", "--all"}, "--all"}),
     [](const testing::TestParamInfo<BadCommand>& param) { return param.param.name; });
+
+// What names no file is no usage error: one line, the name and the C library's reason, and 2
+// as for a bad argument. The runner's FILE may be a mistyped subcommand: its line lists them.
+TEST(ShellBadArguments, AnOperandThatNamesNothingIsOneLineWithTheReason) {
+  Scenario scenario;
+  scenario.WriteFile("one.txt", "abc");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string says;
+  };
+  const std::vector<Case> cases{
+      {"reports of a file", {"reports", "one.txt"}, "quillmark: one.txt: Not a directory\n"},
+      {"reports of nothing",
+       {"reports", "nowhere"},
+       "quillmark: nowhere: No such file or directory\n"},
+      {"a mistyped subcommand",
+       {"bogus"},
+       "quillmark: bogus: No such file or directory (subcommands: count, report, reports, "
+       "help)\n"},
+      {"the screen's FILE, missing",
+       {"--headless", "nosuch.txt"},
+       "quillmark: nosuch.txt: No such file or directory (subcommands: count, report, reports, "
+       "help)\n"},
+      {"the screen's FILE, below a file", {"one.txt/x"}, "quillmark: one.txt/x: Not a directory\n"},
+      // The screen's runner keeps its one line for a bad option.
+      {"the screen's bad option", {"--frob"}, "quillmark: unknown option '--frob'\n"},
+  };
+  for (const Case& c : cases) {
+    const CommandResult result = RunCommand(c.args, scenario.Dir());
+    EXPECT_EQ(result.exitCode, 2) << c.name;
+    EXPECT_EQ(result.output, "") << c.name;
+    EXPECT_EQ(result.errorText, c.says) << c.name;
+  }
+}
 
 // The report of NOTE.TXT in C:\ at 09:05 on 12 December 1998, as stored.
 const std::string GoldenPlain =
@@ -678,14 +748,16 @@ TEST(ShellWords, AFailedHostCallIsNamedWithTheCLibrarysReason) {
        {"loop"},
        2,
        "loop: Too many levels of symbolic links"},
-      {"the screen's FILE, missing", {"missing.txt"}, 2, "missing.txt: No such file or directory"},
-      {"the screen's FILE, below a file", {"file.txt/x"}, 2, "file.txt/x: Not a directory"},
       {"count, a link in a loop", {"count", "loop"}, 1, "loop: Too many levels of symbolic links"},
+      // A DOS path is quoted: its colon and its backslashes are the shell's.
       {"reports, a link in a loop",
        {"reports"},
        1,
-       "\\REPORT\\LOOP.REP: Too many levels of symbolic links"},
-      {"reports, a broken link", {"reports"}, 1, "\\REPORT\\BROKEN.REP: No such file or directory"},
+       "\\REPORT\\LOOP.REP': Too many levels of symbolic links"},
+      {"reports, a broken link",
+       {"reports"},
+       1,
+       "\\REPORT\\BROKEN.REP': No such file or directory"},
       {"reports, a file that is not a report", {"reports"}, 1, "JUNK.REP: not a report"},
   };
   for (const WordsCase& c : cases) {

@@ -1,7 +1,7 @@
 // The shell subcommands as a coreutils user expects them: the character count of today's
-// texts (--chars, --encoding), write errors, names that are no text, pipes and unreadable
-// files named in the C library's words, --version as GNU tools give it, and the date and
-// time of a report as ISO 8601.
+// texts (--chars, --encoding and its iconv names), write errors, names that are no text and
+// names quoted on standard error, pipes and unreadable files named in the C library's words,
+// --version as GNU tools give it, and the date and time of a report as ISO 8601.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -69,6 +70,34 @@ TEST(ShellChars, TheJapaneseTextCounts1300InUtf8AndInShiftJis) {
     EXPECT_EQ(result.exitCode, 0) << result.errorText;
     EXPECT_NE(result.output.find("\"characters\":1300}"), std::string::npos)
         << way.args.back() << ": " << result.output;
+  }
+}
+
+// --encoding takes the names iconv gives the two encodings, in any case: each reads its text
+// as 1300 characters, which the other encoding's reading does not give.
+TEST(ShellChars, TheEncodingIsNamedAsIconvNamesItInAnyCase) {
+  Scenario scenario;
+  scenario.WriteFile("ja-utf8.txt", EncodedAs(JapaneseText(), "UTF-8"));
+  scenario.WriteFile("ja-sjis.txt", EncodedAs(JapaneseText(), "SHIFT_JIS"));
+  const CommandResult misread =
+      RunCommand({"count", "--json", "--chars", "ja-sjis.txt"}, scenario.Dir());
+  ASSERT_EQ(misread.output.find("\"characters\":1300}"), std::string::npos) << misread.output;
+  struct Name {
+    const char* encoding;
+    const char* file;
+  };
+  const Name names[] = {
+      {"UTF-8", "ja-utf8.txt"},     {"utf8", "ja-utf8.txt"},        {"Utf-8", "ja-utf8.txt"},
+      {"SHIFT_JIS", "ja-sjis.txt"}, {"shift_jis", "ja-sjis.txt"},   {"SJIS", "ja-sjis.txt"},
+      {"Shift-JIS", "ja-sjis.txt"}, {"ms_kanji", "ja-sjis.txt"},    {"CSSHIFTJIS", "ja-sjis.txt"},
+      {"cp932", "ja-sjis.txt"},     {"Windows-31J", "ja-sjis.txt"},
+  };
+  for (const Name& name : names) {
+    const CommandResult result = RunCommand(
+        {"count", "--json", "--chars", "--encoding", name.encoding, name.file}, scenario.Dir());
+    EXPECT_EQ(result.exitCode, 0) << name.encoding << ": " << result.errorText;
+    EXPECT_NE(result.output.find("\"characters\":1300}"), std::string::npos)
+        << name.encoding << ": " << result.output;
   }
 }
 
@@ -147,6 +176,82 @@ TEST(ShellNames, ControlBytesInANameShowAsQuestionMarksInTheColumns) {
   EXPECT_NE(report.output.find("\n==> bell?and?[31mred?.txt.REP <==\n"), std::string::npos)
       << report.output;
   EXPECT_EQ(report.output.find('\x1b'), std::string::npos);
+}
+
+// What a terminal shows of a run's standard error: the program runs from the folder with its
+// standard error on a pseudo-terminal, its output on /dev/null.
+std::string OnATerminal(const std::vector<std::string>& args, const std::string& workDir) {
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0) return "no terminal";
+  const std::string side = ptsname(terminal);
+  const pid_t child = fork();
+  if (child == 0) {
+    const int screen = open(side.c_str(), O_RDWR);
+    const int nowhere = open("/dev/null", O_RDWR);
+    if (screen < 0 || nowhere < 0 || chdir(workDir.c_str()) != 0) _exit(127);
+    dup2(nowhere, 0);
+    dup2(nowhere, 1);
+    dup2(screen, 2);
+    std::vector<std::string> copies = args;
+    std::vector<char*> argv{const_cast<char*>(QUILLMARK_EXE)};
+    for (std::string& arg : copies) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    execv(QUILLMARK_EXE, argv.data());
+    _exit(127);
+  }
+  std::string shown;
+  char block[4096];
+  // The terminal's reads end with EIO once the program, its last user, has closed it.
+  while (true) {
+    const ssize_t got = read(terminal, block, sizeof block);
+    if (got <= 0) break;
+    shown.append(block, static_cast<size_t>(got));
+  }
+  waitpid(child, nullptr, 0);
+  close(terminal);
+  return shown;
+}
+
+// A name on standard error is quoted as coreutils quote it, on a terminal and off it alike
+// (as wc does): an escape sequence in it reaches the terminal as text, never as itself.
+TEST(ShellNames, NamesOnStandardErrorAreQuotedAsCoreutilsQuoteThem) {
+  Scenario scenario;
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string line;  // without its end
+  };
+  const std::vector<Case> cases{
+      {"an escape sequence",
+       {"count", "red\x1b[31m"},
+       "quillmark: 'red'$'\\033''[31m': No such file or directory"},
+      {"a line end",
+       {"count", "two\nlines"},
+       "quillmark: 'two'$'\\n''lines': No such file or directory"},
+      {"a blank",
+       {"report", "my report.REP"},
+       "quillmark: 'my report.REP': No such file or directory"},
+      {"a quote", {"reports", "it's"}, "quillmark: \"it's\": No such file or directory"},
+      {"the runner's FILE",
+       {"bell\a"},
+       "quillmark: 'bell'$'\\a': No such file or directory (subcommands: count, report, "
+       "reports, help)"},
+      {"a usage error's operand",
+       {"help", "\x1b[2J"},
+       "quillmark: help: no subcommand ''$'\\033''[2J' (subcommands: count, report, reports, "
+       "help)"},
+      {"a plain name stays as it is",
+       {"count", "plain.txt"},
+       "quillmark: plain.txt: No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string shown = OnATerminal(c.args, scenario.Dir());
+    EXPECT_TRUE(shown.starts_with(c.line + "\r\n")) << shown;
+    EXPECT_EQ(shown.find('\x1b'), std::string::npos) << "an escape reached the terminal";
+    const CommandResult piped = RunCommand(c.args, scenario.Dir());
+    EXPECT_TRUE(piped.errorText.starts_with(c.line + "\n")) << piped.errorText;
+  }
 }
 
 // Opens the pipe for writing now and then while a command runs: that lets a reading that
@@ -231,8 +336,6 @@ INSTANTIATE_TEST_SUITE_P(
         WordingCase{"CountFolder", {"count", "folder"}, "quillmark: folder: Is a directory\n"},
         WordingCase{
             "CountThroughAFile", {"count", "one.txt/x"}, "quillmark: one.txt/x: Not a directory\n"},
-        WordingCase{
-            "CountDevice", {"count", "/dev/zero"}, "quillmark: /dev/zero: Not a regular file\n"},
         WordingCase{"ReportMissing",
                     {"report", "NONE.REP"},
                     "quillmark: NONE.REP: No such file or directory\n"},

@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
   HoldStandardStreams();
   if (const auto exitCode = RunShellCommand(argc, argv)) return FinishStandardOutput(*exitCode);
   const std::string usage = ProgramUsage();
-  const HostStart start = StartHost(argc, argv, usage, HostWindow());
+  const HostStart start = StartHost(argc, argv, usage, HostWindow(), SubcommandNames());
   if (start.exitCode >= 0) return FinishStandardOutput(start.exitCode);
   RunQuillmark(start.fileToOpen);
 }

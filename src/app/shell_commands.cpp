@@ -8,6 +8,7 @@
 #include "app/shell_reports.h"
 #include "host/command_line.h"
 #include "host/host_options.h"
+#include "host/name_quoting.h"
 
 namespace {
 
@@ -27,11 +28,12 @@ constexpr std::string_view HelpHelp =
 
 const std::array<Subcommand, 4> Subcommands{{
     {"count",
-     "count [--report] [--json] [--chars] [--encoding utf-8|shift-jis]\n"
-     "                 [--clock YYYY-MM-DDTHH:MM] [FILE...]",
+     "count [--report] [--json] [--chars] [--encoding ENC]\n"
+     "                 [--clock YYYY-MM-DDTHH:MM] [--total=WHEN]\n"
+     "                 [--files0-from=F] [FILE...]",
      ShellCountHelp, ShellCount},
     {"report", "report [--json] FILE.REP...", ShellReportHelp, ShellReport},
-    {"reports", "reports [DIR]", ShellReportsHelp, ShellReports},
+    {"reports", "reports [--json] [DIR]", ShellReportsHelp, ShellReports},
     {"help", "help SUBCOMMAND   what a subcommand does", HelpHelp, Help},
 }};
 
@@ -54,10 +56,20 @@ int Help(int argc, char** argv) {
       return ShellDone;
     }
   }
-  return Refuse("help", "no subcommand '" + line.operands[0] + "'");
+  return Refuse("help", "no subcommand " + QuotedInText(line.operands[0]) +
+                            " (subcommands: " + SubcommandNames() + ")");
 }
 
 }  // namespace
+
+std::string SubcommandNames() {
+  std::string names;
+  for (const Subcommand& subcommand : Subcommands) {
+    if (!names.empty()) names += ", ";
+    names += subcommand.name;
+  }
+  return names;
+}
 
 std::string ProgramUsage() {
   std::string usage = "usage: quillmark [OPTION...] [FILE]   the counter's screen, counting FILE\n";

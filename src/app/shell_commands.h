@@ -13,6 +13,9 @@
 // otherwise, and the screen starts.
 std::optional<int> RunShellCommand(int argc, char** argv);
 
+// "count, report, reports, help".
+std::string SubcommandNames();
+
 // The text of --help and of "quillmark help": the usage lines of the screen and of every
 // subcommand, then the screen's options.
 std::string ProgramUsage();

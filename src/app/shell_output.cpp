@@ -2,14 +2,20 @@
 
 #include <cstdio>
 
+#include "host/name_quoting.h"
 #include "reports/utf8.h"
 
 void Say(const std::string& line) {
   std::fprintf(stderr, "quillmark: %s\n", line.c_str());
 }
 
+void SayOf(std::string_view name, const std::string& what) {
+  Say(QuotedName(name) + ": " + what);
+}
+
 int Refuse(std::string_view subcommand, const std::string& why) {
   Say(std::string(subcommand) + ": " + why);
+  std::fputs("Try 'quillmark help' for more information.\n", stderr);
   return ShellBadArgument;
 }
 

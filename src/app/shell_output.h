@@ -19,13 +19,18 @@ enum ShellOptionCode {
   ClockOptionCode,
   CharsOptionCode,
   EncodingOptionCode,
+  TotalOptionCode,
+  Files0OptionCode,
 };
 constexpr LongOption HelpOption{"help", false, HelpOptionCode};
 constexpr LongOption JsonOption{"json", false, JsonOptionCode};
 
 // One line on standard error, behind "quillmark: ".
 void Say(const std::string& line);
-// Says why the subcommand's arguments are refused; returns ShellBadArgument.
+// "quillmark: NAME: what", the name quoted where coreutils quote it (host/name_quoting.h).
+void SayOf(std::string_view name, const std::string& what);
+// A usage error: why the subcommand's arguments are refused, then a line that points to the
+// help, as coreutils give it; returns ShellBadArgument.
 int Refuse(std::string_view subcommand, const std::string& why);
 void Print(std::string_view text);
 

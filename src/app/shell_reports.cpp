@@ -19,16 +19,18 @@ const std::string_view ShellReportHelp =
     "usage: quillmark report [--json] FILE.REP...\n"
     "Prints each stored report unscrambled: its eight lines, or with --json its\n"
     "fields (file, date, time, datetime as ISO 8601, name, location, size, figure).\n"
-    "Only regular files are read, and no link out of its folder. Nothing is written\n"
-    "or deleted.\n"
+    "Where FILE.REP is -, reads a report from standard input. Only regular files\n"
+    "are read, and no link out of its folder. Nothing is written or deleted.\n"
     "Exit codes: 0 all were reports, 1 a file that is not a report or cannot be\n"
     "read, or a write error, 2 a bad argument.\n";
 const std::string_view ShellReportsHelp =
-    "usage: quillmark reports [DIR]\n"
+    "usage: quillmark reports [--json] [DIR]\n"
     "Lists the reports in the REPORT folder of DIR (default: the current folder),\n"
     "newest first by their stored date and time: file name, date, time, name, size\n"
     "and figure. A file there that is not a report, or cannot be read, is named on\n"
     "standard error.\n"
+    "  --json     one JSON object per report instead, with the fields of report's\n"
+    "             (file being the report's file name in the REPORT folder)\n"
     "Exit codes: 0 listed, 1 a file that is not a report or cannot be read, or a\n"
     "write error, 2 a bad argument.\n";
 namespace {
@@ -36,17 +38,26 @@ namespace {
 // Far more than the longest report the writer makes; a larger file is no report.
 constexpr size_t ReportLimitBytes = 1024 * 1024;
 
-// A link out of the report's folder is refused, as the screen's viewer refuses it: what it
-// leads to may be anyone's file.
+// The report at hostPath, or on standard input for "-". A link out of the report's folder is
+// refused, as the screen's viewer refuses it: what it leads to may be anyone's file.
 std::optional<StoredReport> ReadReportAt(const std::string& hostPath) {
+  const bool standardInput = hostPath == "-";
+  const auto say = [&](const std::string& why) {
+    if (standardInput) {
+      Say("standard input: " + why);
+    } else {
+      SayOf(hostPath, why);
+    }
+  };
   std::string why;
-  const auto bytes = ReadFileInsideItsFolder(hostPath, ReportLimitBytes, why);
+  const auto bytes = standardInput ? ReadStandardInputWhole(ReportLimitBytes, why)
+                                   : ReadFileInsideItsFolder(hostPath, ReportLimitBytes, why);
   if (!bytes) {
-    Say(hostPath + ": " + why);
+    say(why);
     return std::nullopt;
   }
   auto report = ReadStoredReport(*bytes);
-  if (!report) Say(hostPath + ": not a report");
+  if (!report) say("not a report");
   return report;
 }
 
@@ -63,19 +74,28 @@ struct ListedReport {
   StoredReport report;
 };
 
-}  // namespace
+constexpr std::array<LongOption, 2> JsonAndHelp{{HelpOption, JsonOption}};
 
-int ShellReport(int argc, char** argv) {
-  static constexpr std::array<LongOption, 2> Known{{HelpOption, JsonOption}};
-  const CommandLine line = ReadCommandLine(argc, argv, 2, Known);
+// The options of report and reports: nothing once --help has printed help, else whether
+// --json was given.
+std::optional<bool> JsonAsked(const CommandLine& line, std::string_view help) {
   bool json = false;
   for (const TakenOption& taken : line.options) {
     if (taken.code == HelpOptionCode) {
-      Print(ShellReportHelp);
-      return ShellDone;
+      Print(help);
+      return std::nullopt;
     }
     json = true;
   }
+  return json;
+}
+
+}  // namespace
+
+int ShellReport(int argc, char** argv) {
+  const CommandLine line = ReadCommandLine(argc, argv, 2, JsonAndHelp);
+  const auto json = JsonAsked(line, ShellReportHelp);
+  if (!json) return ShellDone;
   if (!line.refusal.empty()) return Refuse("report", line.refusal);
   if (line.operands.empty()) return Refuse("report", "which report? give FILE.REP");
   bool all = true;
@@ -86,13 +106,14 @@ int ShellReport(int argc, char** argv) {
       all = false;
       continue;
     }
-    if (json) {
+    if (*json) {
       PrintReportJson(file, *report);
       continue;
     }
     // Several reports are told apart as head tells files apart.
     if (line.operands.size() > 1) {
-      Print(std::string(first ? "" : "\n") + "==> " + Shown(file) + " <==\n");
+      const std::string shown = file == "-" ? "standard input" : Shown(file);
+      Print(std::string(first ? "" : "\n") + "==> " + shown + " <==\n");
     }
     first = false;
     for (const std::string& text : report->lines) Print(text + "\n");
@@ -101,12 +122,9 @@ int ShellReport(int argc, char** argv) {
 }
 
 int ShellReports(int argc, char** argv) {
-  static constexpr std::array<LongOption, 1> Known{{HelpOption}};
-  const CommandLine line = ReadCommandLine(argc, argv, 2, Known);
-  if (!line.options.empty()) {
-    Print(ShellReportsHelp);
-    return ShellDone;
-  }
+  const CommandLine line = ReadCommandLine(argc, argv, 2, JsonAndHelp);
+  const auto json = JsonAsked(line, ShellReportsHelp);
+  if (!json) return ShellDone;
   if (!line.refusal.empty()) return Refuse("reports", line.refusal);
   if (line.operands.size() > 1) return Refuse("reports", "one folder at most");
   const std::string dir = line.operands.empty() ? "." : line.operands[0];
@@ -118,15 +136,13 @@ int ShellReports(int argc, char** argv) {
     // REPORT folder whole.
     const int error = HostPathError(dir);
     if (error == ENAMETOOLONG) {
-      Say(dir + ": no reports are kept here: the folder lies deeper than a DOS path goes");
+      SayOf(dir, "no reports are kept here: the folder lies deeper than a DOS path goes");
       return ShellNotAll;
     }
-    // A folder the host itself refuses is named with the system's reason.
-    if (error != 0) {
-      Say(dir + ": " + std::strerror(error));
-      return ShellBadArgument;
-    }
-    return Refuse("reports", dir + ": not a folder");
+    // What names no folder is named with the system's reason: missing, a file, or refused.
+    SayOf(dir,
+          error != 0 ? std::strerror(error) : FolderRefusal(dir).value_or(std::strerror(ENOTDIR)));
+    return ShellBadArgument;
   }
   const std::string reportDir = ReportDirOf(*dosDir);
   std::vector<ListedReport> listed;
@@ -136,7 +152,7 @@ int ShellReports(int argc, char** argv) {
   if (status == DosError::AccessDenied) {
     const auto folder = ResolveDosPath(reportDir);
     const auto why = folder ? FolderRefusal(folder->path) : std::nullopt;
-    Say((folder ? folder->path : reportDir) + ": " + why.value_or(std::strerror(EACCES)));
+    SayOf(folder ? folder->path : reportDir, why.value_or(std::strerror(EACCES)));
     all = false;
   }
   for (; status == DosError::Ok; status = FindNext(search)) {
@@ -144,8 +160,8 @@ int ShellReports(int argc, char** argv) {
     if (!host) {
       // A link that leads nowhere, or out of the drive, which the host itself reaches.
       const int error = HostReachError(reportDir + search.found.name);
-      Say(reportDir + search.found.name + ": " +
-          (error != 0 ? std::strerror(error) : "a link out of its drive"));
+      SayOf(reportDir + search.found.name,
+            error != 0 ? std::strerror(error) : "a link out of its drive");
       all = false;
       continue;
     }
@@ -160,6 +176,10 @@ int ShellReports(int argc, char** argv) {
     if (a.report.moment != b.report.moment) return a.report.moment > b.report.moment;
     return a.fileName < b.fileName;
   });
+  if (*json) {
+    for (const ListedReport& entry : listed) PrintReportJson(entry.fileName, entry.report);
+    return all ? ShellDone : ShellNotAll;
+  }
   // Columns as wide as their widest entry; numbers to the right.
   std::vector<std::array<std::string, 6>> rows;
   for (const ListedReport& entry : listed) {

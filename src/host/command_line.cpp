@@ -2,6 +2,8 @@
 
 #include <getopt.h>
 
+#include "host/name_quoting.h"
+
 namespace {
 
 // The option's name as typed, without its "=VALUE".
@@ -21,7 +23,7 @@ std::string RefusalOf(std::string_view typed, bool missingValue,
       return "option " + name + " takes no value";
     }
   }
-  return "unknown option '" + name + "'";
+  return "unknown option " + QuotedInText(name);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,6 +41,15 @@ int ReadAll(int fd, size_t limitBytes, std::string& bytes) {
     if (static_cast<size_t>(got) > limitBytes - bytes.size()) return EFBIG;
     bytes.append(block, static_cast<size_t>(got));
   }
+}
+
+// fd's bytes to its end, or nothing and why in the C library's words.
+std::optional<std::string> ReadWhole(int fd, size_t limitBytes, std::string& why) {
+  std::string bytes;
+  const int error = ReadAll(fd, limitBytes, bytes);
+  if (error == 0) return bytes;
+  why = std::strerror(error);
+  return std::nullopt;
 }
 
 // The descriptor of the regular file at path opened for reading, or -1 with why set. Looked
@@ -120,11 +130,11 @@ std::optional<std::string> ReadFileInsideItsFolder(const std::string& path, size
     why = OutOfItsFolder;
     return std::nullopt;
   }
-  std::string bytes;
-  const int error = ReadAll(file.Fd(), limitBytes, bytes);
-  if (error == 0) return bytes;
-  why = std::strerror(error);
-  return std::nullopt;
+  return ReadWhole(file.Fd(), limitBytes, why);
+}
+
+std::optional<std::string> ReadStandardInputWhole(size_t limitBytes, std::string& why) {
+  return ReadWhole(STDIN_FILENO, limitBytes, why);
 }
 
 std::optional<std::string> FolderRefusal(const std::string& path) {
@@ -132,4 +142,71 @@ std::optional<std::string> FolderRefusal(const std::string& path) {
   if (folder == nullptr) return std::string(std::strerror(errno));
   closedir(folder);
   return std::nullopt;
+}
+
+bool IsHostStream(const std::string& path) {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0 && (S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode));
+}
+
+std::optional<std::string> ReadAsStandardInput(const std::string& path,
+                                               const std::function<void()>& read) {
+  const HostFd stream(open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
+  if (stream.Fd() < 0) return std::string(std::strerror(errno));
+  // Standard input is always open here (standard_output.h holds a closed one).
+  const HostFd given(fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3));
+  if (given.Fd() < 0 || dup2(stream.Fd(), STDIN_FILENO) < 0)
+    return std::string(std::strerror(errno));
+  read();
+  dup2(given.Fd(), STDIN_FILENO);
+  return std::nullopt;
+}
+
+NulSeparatedNames::NulSeparatedNames(const std::string& path) {
+  if (path == "-") {
+    fd_ = STDIN_FILENO;
+    return;
+  }
+  fd_ = open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  own_ = fd_ >= 0;
+  if (fd_ < 0) openFailure_ = std::strerror(errno);
+}
+
+NulSeparatedNames::~NulSeparatedNames() {
+  if (own_) close(fd_);
+}
+
+std::optional<std::string> NulSeparatedNames::Next() {
+  if (!openFailure_.empty() || readError_ != 0) return std::nullopt;
+  while (true) {
+    const size_t end = pending_.find('\0', taken_);
+    if (end != std::string::npos) {
+      std::string name = pending_.substr(taken_, end - taken_);
+      taken_ = end + 1;
+      return name;
+    }
+    if (ended_) {
+      if (taken_ == pending_.size()) return std::nullopt;
+      std::string name = pending_.substr(taken_);
+      taken_ = pending_.size();
+      return name;
+    }
+    pending_.erase(0, taken_);
+    taken_ = 0;
+    char block[65536];
+    const ssize_t got = read(fd_, block, sizeof block);
+    if (got < 0 && errno == EINTR) continue;
+    // A list on a descriptor that does not wait (a shell's non-blocking pipe) is waited for.
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd ready{fd_, POLLIN, 0};
+      poll(&ready, 1, -1);
+      continue;
+    }
+    if (got < 0) {
+      readError_ = errno;
+      return std::nullopt;
+    }
+    ended_ = got == 0;
+    pending_.append(block, static_cast<size_t>(got));
+  }
 }

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "host/command_line.h"
+#include "host/name_quoting.h"
 #include "machine/ascii.h"
 #include "machine/clock.h"
 
@@ -177,7 +178,9 @@ OptionsRead ReadHostOptions(int argc, char** argv) {
     }
   }
   if (!line.refusal.empty()) return Refused(line.refusal);
-  if (line.operands.size() > 1) return Refused("unexpected argument '" + line.operands[1] + "'");
+  if (line.operands.size() > 1) {
+    return Refused("unexpected argument " + QuotedInText(line.operands[1]));
+  }
   if (!line.operands.empty()) options.file = line.operands[0];
   if (!options.headless && (options.script || options.log)) {
     return Refused(options.script ? "--script needs --headless" : "--log needs --headless");

@@ -17,6 +17,7 @@
 #include "dos/printer.h"
 #include "host/headless_backend.h"
 #include "host/host_input.h"
+#include "host/name_quoting.h"
 #include "host/script.h"
 #include "machine/heap.h"
 #include "quillmark_version.h"
@@ -39,12 +40,12 @@ int SetUpMachine(const HostOptions& options) {
   ResetDosFs();
   for (const auto& [letter, dir] : options.drives) {
     if (!MapDrive(letter, dir)) {
-      return Refuse(std::string("--drive ") + letter + "=" + dir + ": not a folder");
+      return Refuse(std::string("--drive ") + letter + "=" + QuotedName(dir) + ": not a folder");
     }
   }
   if (StartDosFs() == DosError::InvalidDrive) {
     const std::unique_ptr<char, decltype(&std::free)> here(getcwd(nullptr, 0), std::free);
-    return Refuse(std::string("the start-up folder ") + (here ? here.get() : ".") +
+    return Refuse("the start-up folder " + QuotedName(here ? here.get() : ".") +
                   " is on no drive: map one that holds it with --drive");
   }
   SetHeapSize(options.heapBytes);
@@ -59,19 +60,19 @@ int InstallHeadlessBackend(const HostOptions& options) {
   if (options.script) {
     std::string why;
     auto text = ReadHostInput(*options.script, ScriptLimitBytes, why);
-    if (!text) return Refuse("the script " + *options.script + " " + why);
+    if (!text) return Refuse("the script " + QuotedName(*options.script) + " " + why);
     ScriptParse parse = ParseScript(*std::move(text));
-    if (!parse.error.empty()) return Refuse(*options.script + ": " + parse.error);
+    if (!parse.error.empty()) return Refuse(QuotedName(*options.script) + ": " + parse.error);
     script = std::move(parse.script);
   }
   struct stat shots {};
   if (stat(options.shots.c_str(), &shots) != 0 || !S_ISDIR(shots.st_mode)) {
-    return Refuse("--shots " + options.shots + ": not a folder");
+    return Refuse("--shots " + QuotedName(options.shots) + ": not a folder");
   }
   FILE* log = nullptr;
   if (options.log) {
     log = std::fopen(options.log->c_str(), "w");
-    if (log == nullptr) return Refuse("cannot write the log " + *options.log);
+    if (log == nullptr) return Refuse("cannot write the log " + QuotedName(*options.log));
     std::setvbuf(log, nullptr, _IOLBF, 0);
   }
   InstallBackend(std::make_unique<HeadlessBackend>(std::move(script), options.shots, log));
@@ -79,14 +80,20 @@ int InstallHeadlessBackend(const HostOptions& options) {
 }
 
 // The DOS path that names FILE, or the refusal of a FILE that the host cannot reach (in the C
-// library's words) or no drive reaches.
-HostStart FindFileToOpen(const std::string& hostPath) {
+// library's words) or no drive reaches. A bare FILE that names nothing may be a mistyped
+// subcommand: the refusal then names them.
+HostStart FindFileToOpen(const std::string& hostPath, std::string_view subcommands) {
   struct stat status {};
   if (stat(hostPath.c_str(), &status) != 0) {
-    return {Refuse(hostPath + ": " + std::strerror(errno)), ""};
+    const int error = errno;
+    std::string why = QuotedName(hostPath) + ": " + std::strerror(error);
+    if (error == ENOENT && !subcommands.empty() && hostPath.find('/') == std::string::npos) {
+      why += " (subcommands: " + std::string(subcommands) + ")";
+    }
+    return {Refuse(why), ""};
   }
   std::optional<DosEntry> entry = DosEntryOfHost(hostPath);
-  if (!entry) return {Refuse(hostPath + ": no drive reaches it (see --drive)"), ""};
+  if (!entry) return {Refuse(QuotedName(hostPath) + ": no drive reaches it (see --drive)"), ""};
   return {-1, std::move(entry->dosPath)};
 }
 
@@ -102,7 +109,8 @@ int ChooseBackend(const HostOptions& options, WindowMaker makeWindow) {
 
 }  // namespace
 
-HostStart StartHost(int argc, char** argv, std::string_view usage, WindowMaker makeWindow) {
+HostStart StartHost(int argc, char** argv, std::string_view usage, WindowMaker makeWindow,
+                    std::string_view subcommands) {
   const OptionsRead read = ReadHostOptions(argc, argv);
   switch (read.outcome) {
     case OptionsRead::Outcome::Help:
@@ -124,7 +132,7 @@ HostStart StartHost(int argc, char** argv, std::string_view usage, WindowMaker m
   if (const int code = SetUpMachine(read.options); code >= 0) return {code, ""};
   HostStart start;
   if (read.options.file) {
-    start = FindFileToOpen(*read.options.file);
+    start = FindFileToOpen(*read.options.file, subcommands);
     if (start.exitCode >= 0) return start;
   }
   start.exitCode = ChooseBackend(read.options, makeWindow);

@@ -30,8 +30,11 @@ struct HostStart {
 // --version, with 2 after a bad option or script, a start-up folder that no drive holds, or
 // a FILE that does not exist or that no drive reaches, with one line on standard error
 // naming it, before anything is written; with 1 when makeWindow makes no window. Without
-// makeWindow a run that needs the window is refused.
-HostStart StartHost(int argc, char** argv, std::string_view usage, WindowMaker makeWindow);
+// makeWindow a run that needs the window is refused. A FILE without a "/" that names nothing
+// may be a mistyped subcommand: its line then lists subcommands ("count, report, reports,
+// help").
+HostStart StartHost(int argc, char** argv, std::string_view usage, WindowMaker makeWindow,
+                    std::string_view subcommands = {});
 
 // Sets up the machine for a shell command, which draws nothing and reads no keys: the DOS
 // layer at the host's current directory with C: the host root, and a backend whose program
