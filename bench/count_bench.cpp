@@ -26,8 +26,8 @@
 
 #include "bench_support.h"
 #include "ceiling.h"
+#include "count/nonblank_count.h"
 #include "host/runner.h"
-#include "reports/nonblank_count.h"
 
 extern char** environ;
 

@@ -2,7 +2,7 @@
 // control characters and bytes that make no character; the vector loop, pieces with their
 // joins and a text read a few bytes at a time against the byte loop; files read by threads,
 // by one thread and in blocks; and the Japanese text of 1,300 characters in both encodings.
-#include "reports/char_count.h"
+#include "count/char_count.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "count/char_scan.h"
+#include "count/nonblank_count.h"
+#include "count/nonblank_scan.h"
+#include "count/uncounted.h"
 #include "headless_host.h"
 #include "japanese_text.h"
-#include "reports/char_scan.h"
-#include "reports/nonblank_count.h"
-#include "reports/nonblank_scan.h"
-#include "reports/uncounted.h"
 #include "temp_folder.h"
 
 namespace {

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "count/nonblank_count.h"
 #include "dos/dosfs.h"
 #include "dos/pieces.h"
 #include "headless_host.h"
-#include "reports/nonblank_count.h"
 #include "reports/report_file.h"
 #include "reports/report_state.h"
 #include "temp_folder.h"

@@ -1,7 +1,7 @@
 // The count's fast paths against a plain model: the vector scan at every width, files read
 // mapped by threads, by one thread and in blocks, files that change while they are counted,
 // and standard input; the vector instructions the processor offers.
-#include "reports/nonblank_count.h"
+#include "count/nonblank_count.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -18,11 +18,11 @@
 #include <thread>
 #include <vector>
 
+#include "count/nonblank_scan.h"
+#include "count/vector_support.h"
 #include "dos/dosfs.h"
 #include "dos/pieces.h"
 #include "headless_host.h"
-#include "reports/nonblank_scan.h"
-#include "reports/vector_support.h"
 #include "temp_folder.h"
 
 namespace {

@@ -12,14 +12,14 @@
 #include <vector>
 
 #include "app/shell_output.h"
+#include "count/char_count.h"
+#include "count/nonblank_count.h"
 #include "dos/dosfs.h"
 #include "host/host_input.h"
 #include "host/host_options.h"
 #include "host/name_quoting.h"
 #include "host/runner.h"
-#include "reports/char_count.h"
 #include "reports/count.h"
-#include "reports/nonblank_count.h"
 #include "reports/report_state.h"
 
 const std::string_view ShellCountHelp =

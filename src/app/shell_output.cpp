@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
+#include "count/utf8.h"
 #include "host/name_quoting.h"
-#include "reports/utf8.h"
 
 void Say(const std::string& line) {
   std::fprintf(stderr, "quillmark: %s\n", line.c_str());

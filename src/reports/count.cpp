@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "count/nonblank_count.h"
 #include "dos/dosfs.h"
 #include "machine/ascii.h"
 #include "machine/clock.h"
@@ -11,7 +12,6 @@
 #include "machine/keyboard.h"
 #include "machine/keys.h"
 #include "reports/file_check.h"
-#include "reports/nonblank_count.h"
 #include "reports/printing.h"
 #include "reports/report_file.h"
 #include "reports/report_state.h"

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
+#include "count/char_scan.h"
+#include "count/nonblank_scan.h"
 #include "fuzz_support.h"
-#include "reports/char_scan.h"
-#include "reports/nonblank_scan.h"
 
 namespace {
 

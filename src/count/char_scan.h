@@ -1,6 +1,6 @@
 // The inner loops of the count of a text's characters as a writer counts them, for the texts
 // of today: UTF-8 and Shift-JIS. The text ends at its first byte 26. Control characters,
-// white space and the byte-order mark are not counted (reports/uncounted.h). A byte that is
+// white space and the byte-order mark are not counted (count/uncounted.h). A byte that is
 // no part of a well-formed character counts as one character, and so does each byte of a
 // character that the end of the text or a 26 cuts short.
 //

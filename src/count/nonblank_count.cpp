@@ -1,9 +1,9 @@
-#include "reports/nonblank_count.h"
+#include "count/nonblank_count.h"
 
 #include <span>
 
-#include "reports/char_count.h"
-#include "reports/nonblank_scan.h"
+#include "count/char_count.h"
+#include "count/nonblank_scan.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string_view>
 
+#include "count/char_scan.h"
 #include "dos/pieces.h"
-#include "reports/char_scan.h"
 
 // The count of a file and how its reading ended. 0 for a file that cannot be opened or is
 // no regular file; 0 and not whole for one that another program cuts short while it is

@@ -1,4 +1,4 @@
-#include "reports/utf8.h"
+#include "count/utf8.h"
 
 size_t Utf8Length(std::span<const uint8_t> bytes) {
   if (bytes.empty()) return 0;

@@ -1,9 +1,9 @@
-#include "reports/nonblank_scan.h"
+#include "count/nonblank_scan.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "reports/vector_support.h"
+#include "count/vector_support.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #define QUILLMARK_X86 1

@@ -1,4 +1,4 @@
-#include "reports/char_count.h"
+#include "count/char_count.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // The count of a text's characters as a writer counts them, in the encoding it is written in:
-// the characters of reports/char_scan.h before the first byte 26.
+// the characters of count/char_scan.h before the first byte 26.
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <string_view>
 
+#include "count/char_scan.h"
 #include "dos/pieces.h"
-#include "reports/char_scan.h"
 
 // Both figures of a file, from one reading of it: its bytes above 32, as CountNonBlank counts
 // them, and its characters; and how the reading ended.

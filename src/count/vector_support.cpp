@@ -1,4 +1,4 @@
-#include "reports/vector_support.h"
+#include "count/vector_support.h"
 
 #include <cstdint>
 

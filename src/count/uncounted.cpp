@@ -1,4 +1,4 @@
-#include "reports/uncounted.h"
+#include "count/uncounted.h"
 
 #include <algorithm>
 

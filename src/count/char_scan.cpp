@@ -1,12 +1,12 @@
-#include "reports/char_scan.h"
+#include "count/char_scan.h"
 
 #include <algorithm>
 #include <array>
 #include <vector>
 
-#include "reports/uncounted.h"
-#include "reports/utf8.h"
-#include "reports/vector_support.h"
+#include "count/uncounted.h"
+#include "count/utf8.h"
+#include "count/vector_support.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -381,14 +381,14 @@ struct Avx512Width {
 namespace avx2 {
 using W = Avx2Width;
 #define QUILLMARK_VECTORS QUILLMARK_AVX2
-#include "reports/utf8_vectors.inc"
+#include "count/utf8_vectors.inc"
 #undef QUILLMARK_VECTORS
 }  // namespace avx2
 
 namespace avx512 {
 using W = Avx512Width;
 #define QUILLMARK_VECTORS QUILLMARK_AVX512
-#include "reports/utf8_vectors.inc"
+#include "count/utf8_vectors.inc"
 #undef QUILLMARK_VECTORS
 }  // namespace avx512
 
