@@ -1,6 +1,5 @@
 // The character count over files, read mapped and read in blocks, and the split of a counted
 // file's name into its parts.
-#include "reports/count.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

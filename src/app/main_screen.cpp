@@ -15,7 +15,7 @@
 #include "machine/keys.h"
 #include "machine/mouse.h"
 #include "machine/program_end.h"
-#include "reports/count.h"
+#include "reports/count_and_report.h"
 #include "reports/file_check.h"
 #include "reports/report_state.h"
 #include "reports/viewer.h"

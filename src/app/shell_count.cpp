@@ -19,7 +19,7 @@
 #include "host/host_options.h"
 #include "host/name_quoting.h"
 #include "host/runner.h"
-#include "reports/count.h"
+#include "reports/report_file.h"
 #include "reports/report_state.h"
 
 const std::string_view ShellCountHelp =

@@ -8,7 +8,7 @@
 #include "machine/graphics.h"
 #include "machine/keyboard.h"
 #include "machine/keys.h"
-#include "reports/count.h"
+#include "reports/count_and_report.h"
 #include "reports/file_check.h"
 #include "toolkit/kit.h"
 #include "toolkit/menu_bar.h"

@@ -1,4 +1,4 @@
-#include "reports/count.h"
+#include "reports/count_and_report.h"
 
 #include <array>
 #include <optional>
@@ -79,20 +79,6 @@ void RunReportDialog(const ReportTexts& texts) {
 
 }  // namespace
 
-FileNameParts SplitFileName(std::string_view name) {
-  const PathParts path = SplitPath(name);
-  FileNameParts parts;
-  parts.FileDir = path.dir;
-  parts.FileBaseName = path.name;
-  parts.FileExt = path.ext;
-  if (parts.FileDir.Empty()) parts.FileDir = GetCurrentDir();
-  // A "/" is typed for a "\" and leaves the end of a location the same way.
-  if (const std::string dir = parts.FileDir.Str(); dir.ends_with('\\') || dir.ends_with('/')) {
-    parts.FileDir = std::string_view(dir).substr(0, dir.size() - 1);
-  }
-  return parts;
-}
-
 void CountAndReport() {
   if (SelectedFile == " ") return;
   if (!CheckFile(SelectedFile)) return;
@@ -111,16 +97,4 @@ void CountAndReport() {
   }
   NonBlankCount = counted.nonBlank;
   RunReportDialog(StoreReport(SelectedFile, FileSize, NonBlankCount).texts);
-}
-
-WrittenReport StoreReport(std::string_view dosPath, int64_t fileSize, int64_t nonBlankCount) {
-  const DosDate date = GetDate();
-  const DosTime time = GetTime();
-  const FileNameParts parts = SplitFileName(dosPath);
-  WrittenReport report{MakeReportTexts(date, time,
-                                       {parts.FileBaseName, parts.FileExt, parts.FileDir, fileSize,
-                                        nonBlankCount, BytesPerChar}),
-                       false};
-  report.stored = WriteReportFile(report.texts);
-  return report;
 }
