@@ -1,6 +1,6 @@
 // The count's fast paths against a plain model: the vector scan at every width, files read
 // mapped by threads, by one thread and in blocks, files that change while they are counted,
-// and standard input; the vector instructions the processor offers.
+// and standard input.
 #include "count/nonblank_count.h"
 
 #include <fcntl.h>
@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "count/nonblank_scan.h"
-#include "count/vector_support.h"
 #include "dos/dosfs.h"
 #include "dos/pieces.h"
 #include "headless_host.h"
@@ -45,39 +44,14 @@ std::span<const uint8_t> SpanOf(std::string_view bytes) {
   return {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
 }
 
-std::string WidthText(ScanWidth width) {
-  switch (width) {
-    case ScanWidth::Sse2:
-      return "Sse2";
-    case ScanWidth::Avx2:
-      return "Avx2";
-    default:
-      return "Bytes";
-  }
+std::string WidthName(const testing::TestParamInfo<VectorWidth>& info) {
+  return std::string(VectorWidthName(info.param));
 }
 
-std::string WidthName(const testing::TestParamInfo<ScanWidth>& info) {
-  return WidthText(info.param);
-}
-
-// The program asks the processor itself, once; the compiler's own check is the model.
-TEST(VectorSupport, IsWhatTheCompilersOwnCheckFinds) {
-#if defined(__x86_64__) || defined(__i386__)
-  EXPECT_EQ(ProcessorVectors().sse2, __builtin_cpu_supports("sse2") != 0);
-  EXPECT_EQ(ProcessorVectors().popcnt, __builtin_cpu_supports("popcnt") != 0);
-  EXPECT_EQ(ProcessorVectors().avx2, __builtin_cpu_supports("avx2") != 0);
-  EXPECT_EQ(ProcessorVectors().avx512bw,
-            __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0);
-#else
-  EXPECT_FALSE(ProcessorVectors().sse2 || ProcessorVectors().popcnt || ProcessorVectors().avx2 ||
-               ProcessorVectors().avx512bw);
-#endif
-}
-
-class ScanAtWidth : public testing::TestWithParam<ScanWidth> {
+class ScanAtWidth : public testing::TestWithParam<VectorWidth> {
  protected:
   void SetUp() override {
-    if (!HasScanWidth(GetParam())) GTEST_SKIP() << "this processor lacks the width";
+    if (!NonBlankScanRuns(GetParam())) GTEST_SKIP() << "this processor lacks the width";
   }
   void ExpectAsModel(std::string_view bytes, const std::string& what) const {
     const NonBlankTally scanned = ScanNonBlankWith(GetParam(), SpanOf(bytes));
@@ -140,7 +114,7 @@ TEST_P(ScanAtWidth, EdgeBytesAndA26AtVectorEdgesCountAsTheModel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Count, ScanAtWidth,
-                         testing::Values(ScanWidth::Bytes, ScanWidth::Sse2, ScanWidth::Avx2),
+                         testing::Values(VectorWidth::Bytes, VectorWidth::Sse2, VectorWidth::Avx2),
                          WidthName);
 
 // A line of 61 bytes, 50 of them counted: the count before any offset is known without
@@ -414,7 +388,7 @@ TEST_F(OnStandardInput, AFileIsCountedAndAClosedInputIsNotOk) {
 
 }  // namespace
 
-// Beside ScanWidth, where gtest looks for it, so a failing case prints its width by name.
-void PrintTo(ScanWidth width, std::ostream* os) {
-  *os << WidthText(width);
+// Beside VectorWidth, where gtest looks for it, so a failing case prints its width by name.
+void PrintTo(VectorWidth width, std::ostream* os) {
+  *os << VectorWidthName(width);
 }

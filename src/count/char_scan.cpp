@@ -7,15 +7,14 @@
 #include "count/uncounted.h"
 #include "count/utf8.h"
 #include "count/vector_support.h"
+#include "machine/ascii.h"
 
-#if defined(__x86_64__) || defined(__i386__)
+#ifdef QUILLMARK_X86
 #include <immintrin.h>
-#define QUILLMARK_X86 1
 #endif
 
 namespace {
 
-constexpr uint8_t EndOfFileByte = 26;
 constexpr uint8_t FirstNonBlank = 33;
 constexpr uint8_t FirstPrintable = 0x21;
 constexpr uint8_t LastPrintable = 0x7e;
@@ -252,55 +251,62 @@ constexpr uint8_t Overlong4 = 1 << 6;     // F0 80..8F
 constexpr uint8_t TwoContinued = 1 << 7;  // two continuation bytes: right only in a third or fourth
 constexpr uint8_t AnyFirstLow = TooShort | TooLong | TwoContinued;
 
-constexpr std::array<uint8_t, 16> FirstHigh = {TooLong,
-                                               TooLong,
-                                               TooLong,
-                                               TooLong,
-                                               TooLong,
-                                               TooLong,
-                                               TooLong,
-                                               TooLong,
-                                               TwoContinued,
-                                               TwoContinued,
-                                               TwoContinued,
-                                               TwoContinued,
-                                               TooShort | Overlong2,
-                                               TooShort,
-                                               TooShort | Overlong3 | Surrogate,
-                                               TooShort | TooLarge | Large1000 | Overlong4};
-constexpr std::array<uint8_t, 16> FirstLow = {AnyFirstLow | Overlong3 | Overlong2 | Overlong4,
-                                              AnyFirstLow | Overlong2,
-                                              AnyFirstLow,
-                                              AnyFirstLow,
-                                              AnyFirstLow | TooLarge,
-                                              AnyFirstLow | TooLarge | Large1000,
-                                              AnyFirstLow | TooLarge | Large1000,
-                                              AnyFirstLow | TooLarge | Large1000,
-                                              AnyFirstLow | TooLarge | Large1000,
-                                              AnyFirstLow | TooLarge | Large1000,
-                                              AnyFirstLow | TooLarge | Large1000,
-                                              AnyFirstLow | TooLarge | Large1000,
-                                              AnyFirstLow | TooLarge | Large1000,
-                                              AnyFirstLow | TooLarge | Large1000 | Surrogate,
-                                              AnyFirstLow | TooLarge | Large1000,
-                                              AnyFirstLow | TooLarge | Large1000};
+// Each table is looked up by one nibble: the entry at index k holds what a nibble of k allows
+// to break, and its comment gives k in bits and the bytes it stands for.
+constexpr std::array<uint8_t, 16> FirstHigh = {
+    TooLong,                                      // 0000: 00..0F, ASCII
+    TooLong,                                      // 0001: 10..1F
+    TooLong,                                      // 0010: 20..2F
+    TooLong,                                      // 0011: 30..3F
+    TooLong,                                      // 0100: 40..4F
+    TooLong,                                      // 0101: 50..5F
+    TooLong,                                      // 0110: 60..6F
+    TooLong,                                      // 0111: 70..7F
+    TwoContinued,                                 // 1000: 80..8F, a continuation byte
+    TwoContinued,                                 // 1001: 90..9F
+    TwoContinued,                                 // 1010: A0..AF
+    TwoContinued,                                 // 1011: B0..BF
+    TooShort | Overlong2,                         // 1100: C0..CF, a lead of two bytes
+    TooShort,                                     // 1101: D0..DF
+    TooShort | Overlong3 | Surrogate,             // 1110: E0..EF, a lead of three bytes
+    TooShort | TooLarge | Large1000 | Overlong4,  // 1111: F0..FF, a lead of four, or none
+};
+constexpr std::array<uint8_t, 16> FirstLow = {
+    AnyFirstLow | Overlong3 | Overlong2 | Overlong4,  // 0000: C0, E0, F0
+    AnyFirstLow | Overlong2,                          // 0001: C1
+    AnyFirstLow,                                      // 0010
+    AnyFirstLow,                                      // 0011
+    AnyFirstLow | TooLarge,                           // 0100: F4
+    AnyFirstLow | TooLarge | Large1000,               // 0101: F5
+    AnyFirstLow | TooLarge | Large1000,               // 0110: F6
+    AnyFirstLow | TooLarge | Large1000,               // 0111: F7
+    AnyFirstLow | TooLarge | Large1000,               // 1000: F8
+    AnyFirstLow | TooLarge | Large1000,               // 1001: F9
+    AnyFirstLow | TooLarge | Large1000,               // 1010: FA
+    AnyFirstLow | TooLarge | Large1000,               // 1011: FB
+    AnyFirstLow | TooLarge | Large1000,               // 1100: FC
+    AnyFirstLow | TooLarge | Large1000 | Surrogate,   // 1101: ED, FD
+    AnyFirstLow | TooLarge | Large1000,               // 1110: FE
+    AnyFirstLow | TooLarge | Large1000,               // 1111: FF
+};
 constexpr std::array<uint8_t, 16> SecondHigh = {
-    TooShort,
-    TooShort,
-    TooShort,
-    TooShort,
-    TooShort,
-    TooShort,
-    TooShort,
-    TooShort,
-    TooLong | Overlong2 | TwoContinued | Overlong3 | Large1000 | Overlong4,
-    TooLong | Overlong2 | TwoContinued | Overlong3 | TooLarge,
-    TooLong | Overlong2 | TwoContinued | Surrogate | TooLarge,
-    TooLong | Overlong2 | TwoContinued | Surrogate | TooLarge,
-    TooShort,
-    TooShort,
-    TooShort,
-    TooShort};
+    TooShort,                                                                // 0000: 00..0F
+    TooShort,                                                                // 0001: 10..1F
+    TooShort,                                                                // 0010: 20..2F
+    TooShort,                                                                // 0011: 30..3F
+    TooShort,                                                                // 0100: 40..4F
+    TooShort,                                                                // 0101: 50..5F
+    TooShort,                                                                // 0110: 60..6F
+    TooShort,                                                                // 0111: 70..7F
+    TooLong | Overlong2 | TwoContinued | Overlong3 | Large1000 | Overlong4,  // 1000: 80..8F
+    TooLong | Overlong2 | TwoContinued | Overlong3 | TooLarge,               // 1001: 90..9F
+    TooLong | Overlong2 | TwoContinued | Surrogate | TooLarge,               // 1010: A0..AF
+    TooLong | Overlong2 | TwoContinued | Surrogate | TooLarge,               // 1011: B0..BF
+    TooShort,                                                                // 1100: C0..CF
+    TooShort,                                                                // 1101: D0..DF
+    TooShort,                                                                // 1110: E0..EF
+    TooShort,                                                                // 1111: F0..FF
+};
 
 // The operations of each width of vectors that the loop of utf8_vectors.inc is written in:
 // byte vectors, and masks with a bit a byte (the first byte the lowest bit).
@@ -394,91 +400,53 @@ using W = Avx512Width;
 
 #endif
 
-CharTally ScanUtf8Bytes(std::span<const uint8_t> bytes) {
+CharTally ScanUtf8Bytes(const uint8_t* p, size_t n) {
   CharTally tally;
-  CountFrom(bytes.data(), bytes.size(), 0, bytes.size(), tally);
-  NonBlankFrom(bytes.data(), 0, bytes.size(), tally);
+  CountFrom(p, n, 0, n, tally);
+  NonBlankFrom(p, 0, n, tally);
   return tally;
 }
 
-using Utf8Scan = CharTally (*)(std::span<const uint8_t> bytes);
-
-#ifdef QUILLMARK_X86
-template <CharTally (*Loop)(const uint8_t*, size_t)>
-CharTally ScanSpan(std::span<const uint8_t> bytes) {
-  return Loop(bytes.data(), bytes.size());
-}
-#endif
-
-Utf8Scan Utf8ScanOf(CharScanWidth width) {
-  switch (width) {
-#ifdef QUILLMARK_X86
-    case CharScanWidth::Avx2:
-      return ScanSpan<avx2::ScanUtf8Vectors>;
-    case CharScanWidth::Avx512:
-      return ScanSpan<avx512::ScanUtf8Vectors>;
-#endif
-    default:
-      return ScanUtf8Bytes;
-  }
-}
-
-CharTally ShiftJisBytes(std::span<const uint8_t> bytes, uint8_t& lead) {
+CharTally ShiftJisBytes(const uint8_t* p, size_t n, uint8_t& lead) {
   CharTally tally;
-  ShiftJisFrom(bytes.data(), bytes.size(), lead, tally);
+  ShiftJisFrom(p, n, lead, tally);
   return tally;
 }
 
-using ShiftJisScan = CharTally (*)(std::span<const uint8_t> bytes, uint8_t& lead);
+// The vectors count the printable bytes 33 to 126 of ASCII: only where the Unicode data has
+// ASCII so.
+bool VectorsHold() {
+  return Ascii().printableOnly;
+}
+
+using Utf8Loop = CharTally (*)(const uint8_t*, size_t);
+using ShiftJisLoop = CharTally (*)(const uint8_t*, size_t, uint8_t&);
 
 #ifdef QUILLMARK_X86
-template <CharTally (*Loop)(const uint8_t*, size_t, uint8_t&)>
-CharTally ShiftJisSpan(std::span<const uint8_t> bytes, uint8_t& lead) {
-  return Loop(bytes.data(), bytes.size(), lead);
-}
+constexpr WidthLoops<Utf8Loop> Utf8Loops({ScanUtf8Bytes, nullptr, avx2::ScanUtf8Vectors,
+                                          avx512::ScanUtf8Vectors},
+                                         VectorsHold);
+constexpr WidthLoops<ShiftJisLoop> ShiftJisLoops({ShiftJisBytes, nullptr, avx2::ScanShiftJisVectors,
+                                                  avx512::ScanShiftJisVectors},
+                                                 VectorsHold);
+#else
+constexpr WidthLoops<Utf8Loop> Utf8Loops({ScanUtf8Bytes, nullptr, nullptr, nullptr});
+constexpr WidthLoops<ShiftJisLoop> ShiftJisLoops({ShiftJisBytes, nullptr, nullptr, nullptr});
 #endif
-
-ShiftJisScan ShiftJisScanOf(CharScanWidth width) {
-  switch (width) {
-#ifdef QUILLMARK_X86
-    case CharScanWidth::Avx2:
-      return ShiftJisSpan<avx2::ScanShiftJisVectors>;
-    case CharScanWidth::Avx512:
-      return ShiftJisSpan<avx512::ScanShiftJisVectors>;
-#endif
-    default:
-      return ShiftJisBytes;
-  }
-}
-
-CharScanWidth WidestCharScanWidth() {
-  for (const CharScanWidth width : {CharScanWidth::Avx512, CharScanWidth::Avx2}) {
-    if (HasCharScanWidth(width)) return width;
-  }
-  return CharScanWidth::Bytes;
-}
 
 }  // namespace
 
-bool HasCharScanWidth(CharScanWidth width) {
-  if (width == CharScanWidth::Bytes) return true;
-#ifdef QUILLMARK_X86
-  // The vectors count the printable bytes 33 to 126 of ASCII, as the Unicode data has it.
-  if (!Ascii().printableOnly || !ProcessorVectors().popcnt) return false;
-  if (width == CharScanWidth::Avx2) return ProcessorVectors().avx2;
-  return ProcessorVectors().avx512bw;
-#else
-  return false;
-#endif
+bool CharScansRun(VectorWidth width) {
+  return Utf8Loops.Runs(width);
 }
 
-CharTally ScanUtf8With(CharScanWidth width, std::span<const uint8_t> bytes) {
-  return Utf8ScanOf(HasCharScanWidth(width) ? width : CharScanWidth::Bytes)(bytes);
+CharTally ScanUtf8With(VectorWidth width, std::span<const uint8_t> bytes) {
+  return Utf8Loops.At(width)(bytes.data(), bytes.size());
 }
 
 CharTally ScanUtf8(std::span<const uint8_t> bytes) {
-  static const Utf8Scan Widest = Utf8ScanOf(WidestCharScanWidth());
-  return Widest(bytes);
+  static const Utf8Loop Widest = Utf8Loops.Widest();
+  return Widest(bytes.data(), bytes.size());
 }
 
 int64_t JoinUtf8(std::span<const uint8_t> before, std::span<const uint8_t> after) {
@@ -499,12 +467,12 @@ int64_t JoinUtf8(std::span<const uint8_t> before, std::span<const uint8_t> after
 }
 
 CharTally ScanShiftJis(std::span<const uint8_t> bytes, uint8_t& lead) {
-  static const ShiftJisScan Widest = ShiftJisScanOf(WidestCharScanWidth());
-  return Widest(bytes, lead);
+  static const ShiftJisLoop Widest = ShiftJisLoops.Widest();
+  return Widest(bytes.data(), bytes.size(), lead);
 }
 
-CharTally ScanShiftJisWith(CharScanWidth width, std::span<const uint8_t> bytes, uint8_t& lead) {
-  return ShiftJisScanOf(HasCharScanWidth(width) ? width : CharScanWidth::Bytes)(bytes, lead);
+CharTally ScanShiftJisWith(VectorWidth width, std::span<const uint8_t> bytes, uint8_t& lead) {
+  return ShiftJisLoops.At(width)(bytes.data(), bytes.size(), lead);
 }
 
 int64_t ShiftJisEnd(uint8_t lead) {

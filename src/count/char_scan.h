@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <span>
 
+#include "count/vector_support.h"
+
 enum class TextEncoding { Utf8, ShiftJis };
 
 struct CharTally {
@@ -28,11 +30,11 @@ struct CharTally {
 
 CharTally ScanUtf8(std::span<const uint8_t> bytes);
 
-// For comparing the widths the scans choose from (the widest this processor runs): whether
-// this processor runs one, and the scans with it.
-enum class CharScanWidth { Bytes, Avx2, Avx512 };
-bool HasCharScanWidth(CharScanWidth width);
-CharTally ScanUtf8With(CharScanWidth width, std::span<const uint8_t> bytes);
+// For comparing the widths the scans choose from (written at Bytes, Avx2 and Avx512; the widest
+// they run at is theirs): whether they run at one here, and the scans with it (with the byte
+// loop where they do not).
+bool CharScansRun(VectorWidth width);
+CharTally ScanUtf8With(VectorWidth width, std::span<const uint8_t> bytes);
 
 // A character is at most 4 bytes, so at most 3 of them lie on either side of a join.
 constexpr size_t Utf8EdgeBytes = 3;
@@ -47,5 +49,5 @@ int64_t JoinUtf8(std::span<const uint8_t> before, std::span<const uint8_t> after
 // character that a span ends on (0: none). At the end of the text, ShiftJisEnd counts a
 // carried lead, which the end cut short.
 CharTally ScanShiftJis(std::span<const uint8_t> bytes, uint8_t& lead);
-CharTally ScanShiftJisWith(CharScanWidth width, std::span<const uint8_t> bytes, uint8_t& lead);
+CharTally ScanShiftJisWith(VectorWidth width, std::span<const uint8_t> bytes, uint8_t& lead);
 int64_t ShiftJisEnd(uint8_t lead);

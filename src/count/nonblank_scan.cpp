@@ -3,15 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "count/vector_support.h"
-
-#if defined(__x86_64__) || defined(__i386__)
-#define QUILLMARK_X86 1
-#endif
+#include "machine/ascii.h"
 
 namespace {
 
-constexpr uint8_t EndOfFileByte = 26;
 constexpr uint8_t FirstCounted = 33;
 
 // Byte-wide counters take two additions a round: at most 127 rounds before they are emptied.
@@ -110,42 +105,25 @@ __attribute__((target("avx2"))) NonBlankTally ScanAvx2(const uint8_t* p, size_t 
 
 #endif
 
-using Scan = NonBlankTally (*)(const uint8_t*, size_t);
+using Loop = NonBlankTally (*)(const uint8_t*, size_t);
 
-Scan ScanOf(ScanWidth width) {
-  switch (width) {
 #ifdef QUILLMARK_X86
-    case ScanWidth::Sse2:
-      return ScanSse2;
-    case ScanWidth::Avx2:
-      return ScanAvx2;
+constexpr WidthLoops<Loop> Loops({ScanBytes, ScanSse2, ScanAvx2, nullptr});
+#else
+constexpr WidthLoops<Loop> Loops({ScanBytes, nullptr, nullptr, nullptr});
 #endif
-    default:
-      return ScanBytes;
-  }
-}
-
-ScanWidth WidestWidth() {
-  if (HasScanWidth(ScanWidth::Avx2)) return ScanWidth::Avx2;
-  if (HasScanWidth(ScanWidth::Sse2)) return ScanWidth::Sse2;
-  return ScanWidth::Bytes;
-}
 
 }  // namespace
 
-bool HasScanWidth(ScanWidth width) {
-#ifdef QUILLMARK_X86
-  if (width == ScanWidth::Avx2) return ProcessorVectors().avx2;
-  if (width == ScanWidth::Sse2) return ProcessorVectors().sse2;
-#endif
-  return width == ScanWidth::Bytes;
+bool NonBlankScanRuns(VectorWidth width) {
+  return Loops.Runs(width);
 }
 
-NonBlankTally ScanNonBlankWith(ScanWidth width, std::span<const uint8_t> bytes) {
-  return ScanOf(HasScanWidth(width) ? width : ScanWidth::Bytes)(bytes.data(), bytes.size());
+NonBlankTally ScanNonBlankWith(VectorWidth width, std::span<const uint8_t> bytes) {
+  return Loops.At(width)(bytes.data(), bytes.size());
 }
 
 NonBlankTally ScanNonBlank(std::span<const uint8_t> bytes) {
-  static const Scan Widest = ScanOf(WidestWidth());
+  static const Loop Widest = Loops.Widest();
   return Widest(bytes.data(), bytes.size());
 }

@@ -9,15 +9,16 @@
 #include <cstdint>
 #include <span>
 
+#include "count/vector_support.h"
+
 struct NonBlankTally {
   int64_t count = 0;   // the bytes from 33 to 255 before the 26, or in all of them
   bool ended = false;  // a 26 was found
 };
 
-enum class ScanWidth { Bytes, Sse2, Avx2 };
-
 NonBlankTally ScanNonBlank(std::span<const uint8_t> bytes);
 
-// For comparing the widths: whether this processor runs one, and the scan with it.
-bool HasScanWidth(ScanWidth width);
-NonBlankTally ScanNonBlankWith(ScanWidth width, std::span<const uint8_t> bytes);
+// For comparing the widths (the scan is written at Bytes, Sse2 and Avx2): whether it runs at
+// one here, and the scan with it (with the byte loop where it does not).
+bool NonBlankScanRuns(VectorWidth width);
+NonBlankTally ScanNonBlankWith(VectorWidth width, std::span<const uint8_t> bytes);

@@ -2,9 +2,8 @@
 
 #include <cstdint>
 
-#if defined(__x86_64__) || defined(__i386__)
+#ifdef QUILLMARK_X86
 #include <cpuid.h>
-#define QUILLMARK_X86 1
 #endif
 
 namespace {
@@ -57,4 +56,24 @@ VectorSupport Ask() {
 const VectorSupport& ProcessorVectors() {
   static const VectorSupport Asked = Ask();
   return Asked;
+}
+
+std::string_view VectorWidthName(VectorWidth width) {
+  static constexpr std::array<std::string_view, VectorWidthCount> Names{"Bytes", "Sse2", "Avx2",
+                                                                        "Avx512"};
+  return Names[static_cast<size_t>(width)];
+}
+
+bool ProcessorRuns(VectorWidth width) {
+  const VectorSupport& vectors = ProcessorVectors();
+  switch (width) {
+    case VectorWidth::Sse2:
+      return vectors.sse2;
+    case VectorWidth::Avx2:
+      return vectors.avx2 && vectors.popcnt;
+    case VectorWidth::Avx512:
+      return vectors.avx512bw && vectors.popcnt;
+    default:
+      return true;
+  }
 }

@@ -12,12 +12,12 @@
 #include "dos/dosfs.h"
 #include "dos/file_commit.h"
 #include "dos/hidden_file.h"
+#include "machine/ascii.h"
 
 namespace {
 
 constexpr size_t BufferBytes = 64 * 1024;
 constexpr int EndOfFile = -1;
-constexpr uint8_t CtrlZ = 26;
 
 enum class Mode { Closed, Reading, Writing };
 
@@ -174,7 +174,7 @@ int Peek(TextFileState& file) {
     file.tail = static_cast<size_t>(got);
   }
   const auto byte = static_cast<uint8_t>(file.buffer[file.head]);
-  return byte == CtrlZ ? EndOfFile : byte;
+  return byte == EndOfFileByte ? EndOfFile : byte;
 }
 
 bool IsLineEnd(int byte) {
@@ -338,9 +338,9 @@ void WriteLn(TextFile& file) {
 
 uint8_t ReadChar(TextFile& file) {
   TextFileState& state = *file.state;
-  if (!Readable(state)) return CtrlZ;
+  if (!Readable(state)) return EndOfFileByte;
   const int byte = Peek(state);
-  if (byte == EndOfFile) return CtrlZ;
+  if (byte == EndOfFile) return EndOfFileByte;
   ++state.head;
   return static_cast<uint8_t>(byte);
 }

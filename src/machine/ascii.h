@@ -1,13 +1,18 @@
 // The small text helpers the platform needs in several places: ASCII case, which the DOS
-// side of the system knows and the host's locale must not change, and whole numbers read
-// from options and script lines.
+// side of the system knows and the host's locale must not change, the byte that ends a text,
+// and whole numbers read from options and script lines.
 #pragma once
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+// Byte 26 (Ctrl+Z, ASCII's SUB) ends a DOS text file for reading, and the text a count
+// counts.
+constexpr uint8_t EndOfFileByte = 26;
 
 constexpr bool IsAsciiLetter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
