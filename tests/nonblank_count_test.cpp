@@ -269,7 +269,7 @@ class ChangingFile : public testing::Test {
       Done.store(true);
     }
     while (!Done.load()) std::this_thread::yield();
-    return {static_cast<int64_t>(piece.size()),
+    return {0, static_cast<int64_t>(piece.size()),
             std::find(piece.begin(), piece.end(), 26) != piece.end()};
   }
 
@@ -298,7 +298,7 @@ TEST_F(ChangingFile, ACutUnderTheCountEndsItAsCutShortOnEveryThreadMappedOrRead)
     const ScanTotal total = ScanFilePieces("T:\\CHANGES.TXT", ChangeThenTake, method);
     EXPECT_FALSE(total.end.whole) << static_cast<int>(method);
     EXPECT_EQ(total.end.error, 0) << static_cast<int>(method) << ": cut short, not a failed read";
-    EXPECT_EQ(total.total, 0) << static_cast<int>(method);
+    EXPECT_EQ(total.countedBytes, 0) << static_cast<int>(method);
   }
 }
 
@@ -315,7 +315,8 @@ TEST_F(ChangingFile, ACutPastTheFirst26LeavesTheCountAsItIs) {
     Done.store(false);
     const ScanTotal total = ScanFilePieces("T:\\CHANGES.TXT", ChangeThenTake, method);
     EXPECT_TRUE(total.end.whole);
-    EXPECT_EQ(total.total, static_cast<int64_t>(3 * FilePieceBytes)) << "the pieces up to the 26";
+    EXPECT_EQ(total.countedBytes, static_cast<int64_t>(3 * FilePieceBytes))
+        << "the pieces up to the 26";
   }
 }
 
@@ -331,7 +332,7 @@ TEST_F(ChangingFile, BytesAppendedWhileCountingAreNotCounted) {
     Reset();
     const ScanTotal total = ScanFilePieces("T:\\CHANGES.TXT", ChangeThenTake, method);
     EXPECT_TRUE(total.end.whole);
-    EXPECT_EQ(total.total, static_cast<int64_t>(Bytes));
+    EXPECT_EQ(total.countedBytes, static_cast<int64_t>(Bytes));
   }
 }
 

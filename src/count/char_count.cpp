@@ -4,7 +4,7 @@ namespace {
 
 PieceTally CountUtf8Piece(std::span<const uint8_t> piece) {
   const CharTally tally = ScanUtf8(piece);
-  return {tally.count, tally.ended, tally.nonBlank};
+  return {tally.count, tally.nonBlank, tally.ended};
 }
 
 }  // namespace
@@ -32,7 +32,7 @@ int64_t CharactersRead(const CharReading& reading) {
 TextCount CountCharacters(std::string_view dosPath, TextEncoding encoding, BlockMethod method) {
   if (encoding == TextEncoding::Utf8) {
     const ScanTotal counted = ScanFilePieces(dosPath, CountUtf8Piece, method, JoinUtf8);
-    return {counted.secondTotal, counted.total, counted.end};
+    return {counted.countedBytes, counted.countedUnits, counted.end};
   }
   CharReading reading;
   reading.encoding = encoding;

@@ -9,14 +9,14 @@ namespace {
 
 PieceTally CountPiece(std::span<const uint8_t> piece) {
   const NonBlankTally tally = ScanNonBlank(piece);
-  return {tally.count, tally.ended};
+  return {0, tally.count, tally.ended};
 }
 
 }  // namespace
 
 FileCount CountNonBlank(std::string_view dosPath, BlockMethod method) {
   const ScanTotal counted = ScanFilePieces(dosPath, CountPiece, method);
-  return {counted.total, counted.end};
+  return {counted.countedBytes, counted.end};
 }
 
 InputCount CountNonBlankInput(std::optional<TextEncoding> characters) {

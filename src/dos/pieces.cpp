@@ -155,19 +155,19 @@ PieceEdge Tail(std::span<const uint8_t> piece) {
   return tail;
 }
 
-// What a piece adds to the total after the bytes before it, and the edge it leaves.
-int64_t JoinedValue(PieceJoin join, PieceEdge& before, const PieceEdge& head, const PieceEdge& tail,
-                    int64_t value) {
-  if (join == nullptr) return value;
-  if (before.size > 0) value += join(before.Bytes(), head.Bytes());
+// What a piece's units add to the total after the bytes before it, and the edge it leaves.
+int64_t JoinedUnits(PieceJoin join, PieceEdge& before, const PieceEdge& head, const PieceEdge& tail,
+                    int64_t units) {
+  if (join == nullptr) return units;
+  if (before.size > 0) units += join(before.Bytes(), head.Bytes());
   before.Append(tail.Bytes());
-  return value;
+  return units;
 }
 
 // The tallies of one stretch of the file, its pieces taken in file order. A piece past the
-// first that is last, or past one whose reading failed, is not needed and not taken. A piece
-// that comes short of its length ends the file there, unless the file was cut short under the
-// reading or a read failed (ShortBecause): then the reading is not whole.
+// first that ends the reading, or past one whose reading failed, is not needed and not taken.
+// A piece that comes short of its length ends the file there, unless the file was cut short
+// under the reading or a read failed (ShortBecause): then the reading is not whole.
 class StretchTallies {
  public:
   StretchTallies(size_t length, PieceScan scan, PieceJoin join, ReadFile file)
@@ -215,15 +215,16 @@ class StretchTallies {
   bool AddTo(ScanTotal& total, PieceEdge& before) const {
     const size_t end = std::min(bound_.load(), tallies_.size() - 1);
     if (failedAt_.load() <= end) {
-      total = {0, failure_, 0};
+      total = {0, 0, failure_};
       return false;
     }
     for (size_t k = 0; k <= end; ++k) {
       const Piece& piece = tallies_[k];
-      total.total += JoinedValue(join_, before, piece.head, piece.tail, piece.tally.value);
-      total.secondTotal += piece.tally.second;
+      total.countedUnits +=
+          JoinedUnits(join_, before, piece.head, piece.tail, piece.tally.countedUnits);
+      total.countedBytes += piece.tally.countedBytes;
     }
-    return end == tallies_.size() - 1 && !tallies_[end].tally.last;
+    return end == tallies_.size() - 1 && !tallies_[end].tally.ended;
   }
 
  private:
@@ -243,7 +244,7 @@ class StretchTallies {
     return !why.whole;
   }
 
-  // Not past the first piece that is last, nor from a piece whose reading failed on.
+  // Not past the first piece that ends the reading, nor from a piece whose reading failed on.
   bool Needed(size_t k) const {
     return k < tallies_.size() && k <= bound_.load() && k < failedAt_.load();
   }
@@ -256,8 +257,8 @@ class StretchTallies {
     const bool whole = bytes.size() == LengthOf(k);
     if (!whole && FailedShort(k, read.error)) return false;
     tallies_[k] = {scan_(bytes), Head(bytes), Tail(bytes), true};
-    tallies_[k].tally.last = tallies_[k].tally.last || !whole;
-    if (tallies_[k].tally.last) LowerTo(bound_, k);
+    tallies_[k].tally.ended = tallies_[k].tally.ended || !whole;
+    if (tallies_[k].tally.ended) LowerTo(bound_, k);
     return whole;
   }
 
@@ -294,11 +295,11 @@ void ScanRead(int fd, uint64_t offset, uint64_t sizeBytes, PieceScan scan, Piece
   if (sizeBytes == 0) {
     const ReadStop stop = TakeRead(fd, [&](std::span<const uint8_t> bytes) {
       const PieceTally tally = scan(bytes);
-      total.total += JoinedValue(join, before, Head(bytes), Tail(bytes), tally.value);
-      total.secondTotal += tally.second;
-      return !tally.last;
+      total.countedUnits += JoinedUnits(join, before, Head(bytes), Tail(bytes), tally.countedUnits);
+      total.countedBytes += tally.countedBytes;
+      return !tally.ended;
     });
-    if (stop.error != 0) total = {0, {false, stop.error}, 0};
+    if (stop.error != 0) total = {0, 0, {false, stop.error}};
     return;
   }
   // The disk's read-ahead doubled, as cat asks for it.
