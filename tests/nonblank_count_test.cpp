@@ -1,6 +1,5 @@
-// The count's fast paths against a plain model: the vector scan at every width, files read
-// mapped by threads, by one thread and in blocks, files that change while they are counted,
-// and standard input.
+// The count of the bytes above 32 against a plain model: the vector scan at every width, files
+// read mapped by threads, by one thread and in blocks, and standard input.
 #include "count/nonblank_count.h"
 
 #include <fcntl.h>
@@ -8,14 +7,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <ostream>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "count/nonblank_scan.h"
@@ -46,6 +43,81 @@ std::span<const uint8_t> SpanOf(std::string_view bytes) {
 
 std::string WidthName(const testing::TestParamInfo<VectorWidth>& info) {
   return std::string(VectorWidthName(info.param));
+}
+
+// Drive T: is a fresh folder, and the current drive.
+class CountOnDriveT : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(StartHeadless({"--drive", "T=" + folder.Path()}), -1);
+    ASSERT_EQ(SelectDrive('T'), DosError::Ok);
+  }
+
+  TempFolder folder;
+};
+
+std::string RandomBytesWithout26(size_t size) {
+  std::mt19937 generator(4);
+  std::string bytes(size, '\0');
+  for (char& b : bytes) {
+    b = static_cast<char>(generator() % 256);
+    if (b == 26) b = 27;
+  }
+  return bytes;
+}
+
+std::string DoubleByteText(int characters) {
+  std::string text;
+  for (int i = 0; i < characters; ++i) {
+    text += static_cast<char>(0xB0 + i % 16);
+    text += static_cast<char>(0xA1 + i % 90);
+    if (i % 20 == 19) text += "\r\n";
+  }
+  return text;
+}
+
+std::string AllBytesFrom(int first, int last) {
+  std::string bytes;
+  for (int b = first; b <= last; ++b) bytes += static_cast<char>(b);
+  return bytes;
+}
+
+struct CountCase {
+  const char* name;
+  std::string bytes;
+  int64_t count;
+};
+
+TEST_F(CountOnDriveT, CountsTheBytesAbove32BeforeTheFirstByte26BothWays) {
+  const std::string random = RandomBytesWithout26(3 * 16 * 255 + 7);
+  const std::string mixed = "Zeile " + AllBytesFrom(128, 255) + "\r\n\tEnde \x7F\r\n";
+  const std::vector<CountCase> cases{
+      {"the four-byte example", "ab c\r\n", 3},
+      {"an empty file", "", 0},
+      {"blanks, tabs and line ends only", " \t \r\n\r\n\t  \n", 0},
+      {"control characters other than 26", AllBytesFrom(0, 25) + AllBytesFrom(27, 32), 0},
+      {"byte 26 at the sixth byte", "abcde\x1a" + std::string(5000, 'x'), 5},
+      {"byte 26 first",
+       "\x1a"
+       "abc",
+       0},
+      {"1000 double-byte characters with line ends", DoubleByteText(1000), 2000},
+      {"bytes 128 to 255", AllBytesFrom(128, 255), 128},
+      {"33 and 127 count, 32 does not", "! \x7F", 2},
+      {"40,000 counted bytes", std::string(40000, 'q') + "\r\n", 40000},
+      {"random bytes past the vector lanes", random,
+       std::count_if(random.begin(), random.end(),
+                     [](char b) { return static_cast<uint8_t>(b) > 32; })},
+      {"text with bytes 128 to 255 mixed in", mixed, 5 + 128 + 4 + 1},
+      {"byte 26 after the first 1 MiB block",
+       std::string(3 << 19, 'y') + "\x1a" + std::string(1000, 'z'), 3 << 19},
+  };
+  for (const CountCase& c : cases) {
+    folder.File("COUNTED.TXT", c.bytes);
+    EXPECT_EQ(CountNonBlank("T:\\COUNTED.TXT").nonBlank, c.count) << c.name << ", mapped";
+    EXPECT_EQ(CountNonBlank("T:\\COUNTED.TXT", BlockMethod::ReadOnly).nonBlank, c.count)
+        << c.name << ", read in blocks";
+  }
 }
 
 class ScanAtWidth : public testing::TestWithParam<VectorWidth> {
@@ -245,95 +317,6 @@ TEST(CountInMemoryFileSystem, CountsAsTheModelWhereNothingCanBeReadWithoutWaitin
         << static_cast<int>(method);
   }
   std::filesystem::remove_all(folder);
-}
-
-// A file of more pieces than there can be threads, that the first piece's scan changes while
-// the others are counted: every other scan waits for the change, so that the pieces still to
-// be read are read after it. The scan adds up the bytes it sees and ends at a piece that
-// holds a 26.
-class ChangingFile : public testing::Test {
- protected:
-  static constexpr uint64_t Bytes = 80 * FilePieceBytes;
-
-  void SetUp() override {
-    ASSERT_EQ(StartHeadless({"--drive", "T=" + folder.Path()}), -1);
-    folder.File("CHANGES.TXT", std::string(Bytes, 'c'));
-    Path = folder.Path("CHANGES.TXT");
-    Changed.store(false);
-    Done.store(false);
-  }
-
-  static PieceTally ChangeThenTake(std::span<const uint8_t> piece) {
-    if (!Changed.exchange(true)) {
-      Change();
-      Done.store(true);
-    }
-    while (!Done.load()) std::this_thread::yield();
-    return {0, static_cast<int64_t>(piece.size()),
-            std::find(piece.begin(), piece.end(), 26) != piece.end()};
-  }
-
-  void Reset() {
-    ASSERT_EQ(truncate(Path.c_str(), Bytes), 0);
-    Changed.store(false);
-    Done.store(false);
-  }
-
-  TempFolder folder;
-  static inline std::string Path;
-  static inline std::atomic<bool> Changed{false};
-  static inline std::atomic<bool> Done{false};
-  static inline void (*Change)() = nullptr;
-};
-
-// Past the pieces that the other threads may have read already when the first piece's scan
-// cuts the file: read in blocks, those count as they were read.
-constexpr uint64_t CutBytes = 12 * FilePieceBytes + FilePieceBytes / 2;
-
-TEST_F(ChangingFile, ACutUnderTheCountEndsItAsCutShortOnEveryThreadMappedOrRead) {
-  Change = [] { ASSERT_EQ(truncate(Path.c_str(), CutBytes), 0); };
-  for (const BlockMethod method :
-       {BlockMethod::MapWhenPossible, BlockMethod::MapOneThread, BlockMethod::ReadOnly}) {
-    Reset();
-    const ScanTotal total = ScanFilePieces("T:\\CHANGES.TXT", ChangeThenTake, method);
-    EXPECT_FALSE(total.end.whole) << static_cast<int>(method);
-    EXPECT_EQ(total.end.error, 0) << static_cast<int>(method) << ": cut short, not a failed read";
-    EXPECT_EQ(total.countedBytes, 0) << static_cast<int>(method);
-  }
-}
-
-TEST_F(ChangingFile, ACutPastTheFirst26LeavesTheCountAsItIs) {
-  Change = [] { ASSERT_EQ(truncate(Path.c_str(), CutBytes), 0); };
-  for (const BlockMethod method :
-       {BlockMethod::MapWhenPossible, BlockMethod::MapOneThread, BlockMethod::ReadOnly}) {
-    folder.File("CHANGES.TXT", std::string(Bytes, 'c'));
-    const int fd = open(Path.c_str(), O_WRONLY);
-    const char end = 26;
-    ASSERT_EQ(pwrite(fd, &end, 1, 2 * FilePieceBytes + 10), 1);
-    close(fd);
-    Changed.store(false);
-    Done.store(false);
-    const ScanTotal total = ScanFilePieces("T:\\CHANGES.TXT", ChangeThenTake, method);
-    EXPECT_TRUE(total.end.whole);
-    EXPECT_EQ(total.countedBytes, static_cast<int64_t>(3 * FilePieceBytes))
-        << "the pieces up to the 26";
-  }
-}
-
-TEST_F(ChangingFile, BytesAppendedWhileCountingAreNotCounted) {
-  Change = [] {
-    const int fd = open(Path.c_str(), O_WRONLY | O_APPEND);
-    const std::string more(3 * FilePieceBytes, 'm');
-    ASSERT_EQ(write(fd, more.data(), more.size()), static_cast<ssize_t>(more.size()));
-    close(fd);
-  };
-  for (const BlockMethod method :
-       {BlockMethod::MapWhenPossible, BlockMethod::MapOneThread, BlockMethod::ReadOnly}) {
-    Reset();
-    const ScanTotal total = ScanFilePieces("T:\\CHANGES.TXT", ChangeThenTake, method);
-    EXPECT_TRUE(total.end.whole);
-    EXPECT_EQ(total.countedBytes, static_cast<int64_t>(Bytes));
-  }
 }
 
 // Standard input is made a pipe or a file for the count, then put back.

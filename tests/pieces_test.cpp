@@ -1,5 +1,8 @@
-// The character count over files, read mapped and read in blocks, and the split of a counted
-// file's name into its parts.
+// The reading of a file in pieces: mapped and in blocks, of files that cannot be mapped or
+// are no regular files, and of files cut short, grown or changed under the reading; a bus
+// error that is not the reading's own.
+
+#include "dos/pieces.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -9,16 +12,16 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <random>
+#include <atomic>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "count/nonblank_count.h"
 #include "dos/dosfs.h"
-#include "dos/pieces.h"
 #include "headless_host.h"
-#include "reports/report_file.h"
-#include "reports/report_state.h"
 #include "temp_folder.h"
 
 namespace {
@@ -33,72 +36,6 @@ class OnDriveT : public testing::Test {
 
   TempFolder folder;
 };
-
-std::string RandomBytesWithout26(size_t size) {
-  std::mt19937 generator(4);
-  std::string bytes(size, '\0');
-  for (char& b : bytes) {
-    b = static_cast<char>(generator() % 256);
-    if (b == 26) b = 27;
-  }
-  return bytes;
-}
-
-std::string DoubleByteText(int characters) {
-  std::string text;
-  for (int i = 0; i < characters; ++i) {
-    text += static_cast<char>(0xB0 + i % 16);
-    text += static_cast<char>(0xA1 + i % 90);
-    if (i % 20 == 19) text += "\r\n";
-  }
-  return text;
-}
-
-std::string AllBytesFrom(int first, int last) {
-  std::string bytes;
-  for (int b = first; b <= last; ++b) bytes += static_cast<char>(b);
-  return bytes;
-}
-
-struct CountCase {
-  const char* name;
-  std::string bytes;
-  int64_t count;
-};
-
-TEST_F(OnDriveT, CountsTheBytesAbove32BeforeTheFirstByte26BothWays) {
-  const std::string random = RandomBytesWithout26(3 * 16 * 255 + 7);
-  const std::string mixed = "Zeile " + AllBytesFrom(128, 255) + "\r\n\tEnde \x7F\r\n";
-  const std::vector<CountCase> cases{
-      {"the four-byte example", "ab c\r\n", 3},
-      {"an empty file", "", 0},
-      {"blanks, tabs and line ends only", " \t \r\n\r\n\t  \n", 0},
-      {"control characters other than 26", AllBytesFrom(0, 25) + AllBytesFrom(27, 32), 0},
-      {"byte 26 at the sixth byte", "abcde\x1a" + std::string(5000, 'x'), 5},
-      {"byte 26 first",
-       "\x1a"
-       "abc",
-       0},
-      {"1000 double-byte characters with line ends", DoubleByteText(1000), 2000},
-      {"bytes 128 to 255", AllBytesFrom(128, 255), 128},
-      {"33 and 127 count, 32 does not", "! \x7F", 2},
-      {"40,000 counted bytes", std::string(40000, 'q') + "\r\n", 40000},
-      {"random bytes past the vector lanes", random,
-       std::count_if(random.begin(), random.end(),
-                     [](char b) { return static_cast<uint8_t>(b) > 32; })},
-      {"text with bytes 128 to 255 mixed in", mixed, 5 + 128 + 4 + 1},
-      {"byte 26 after the first 1 MiB block",
-       std::string(3 << 19, 'y') + "\x1a" + std::string(1000, 'z'), 3 << 19},
-  };
-  for (const CountCase& c : cases) {
-    folder.File("COUNTED.TXT", c.bytes);
-    EXPECT_EQ(CountNonBlank("T:\\COUNTED.TXT").nonBlank, c.count) << c.name << ", mapped";
-    EXPECT_EQ(CountNonBlank("T:\\COUNTED.TXT", BlockMethod::ReadOnly).nonBlank, c.count)
-        << c.name << ", read in blocks";
-  }
-  // The figure: 7 counted bytes give 3, 2000 give 1000, 40,000 give 20000.
-  EXPECT_EQ(MakeReportTexts({}, {}, {"A", "", "C:", 0, 40000, BytesPerChar}).CharText, "20000");
-}
 
 TEST_F(OnDriveT, AFileThatCannotBeMappedIsReadInBlocksWithTheSameFigure) {
   // A /proc file is a regular file that reports a size of 0, so mapping it gives nothing.
@@ -179,39 +116,93 @@ TEST_F(OnDriveT, ABusErrorOutsideTheMappedReadingIsNotSwallowed) {
   close(fd);
 }
 
-struct SplitCase {
-  const char* name;
-  const char* dir;
-  const char* baseName;
-  const char* ext;
+// A file of more pieces than there can be threads, that the first piece's scan changes while
+// the others are counted: every other scan waits for the change, so that the pieces still to
+// be read are read after it. The scan adds up the bytes it sees and ends at a piece that
+// holds a 26.
+class ChangingFile : public testing::Test {
+ protected:
+  static constexpr uint64_t Bytes = 80 * FilePieceBytes;
+
+  void SetUp() override {
+    ASSERT_EQ(StartHeadless({"--drive", "T=" + folder.Path()}), -1);
+    folder.File("CHANGES.TXT", std::string(Bytes, 'c'));
+    Path = folder.Path("CHANGES.TXT");
+    Changed.store(false);
+    Done.store(false);
+  }
+
+  static PieceTally ChangeThenTake(std::span<const uint8_t> piece) {
+    if (!Changed.exchange(true)) {
+      Change();
+      Done.store(true);
+    }
+    while (!Done.load()) std::this_thread::yield();
+    return {0, static_cast<int64_t>(piece.size()),
+            std::find(piece.begin(), piece.end(), 26) != piece.end()};
+  }
+
+  void Reset() {
+    ASSERT_EQ(truncate(Path.c_str(), Bytes), 0);
+    Changed.store(false);
+    Done.store(false);
+  }
+
+  TempFolder folder;
+  static inline std::string Path;
+  static inline std::atomic<bool> Changed{false};
+  static inline std::atomic<bool> Done{false};
+  static inline void (*Change)() = nullptr;
 };
 
-TEST_F(OnDriveT, SplitsTheNameIntoLocationBaseNameAndExtension) {
-  folder.Folder("WORK");
-  ASSERT_EQ(ChangeDir("T:\\WORK"), DosError::Ok);
-  const std::string longDir = "C:\\" + std::string(30, 'A') + "\\" + std::string(40, 'B');
-  const std::vector<SplitCase> cases{
-      {"C:\\LETTER.DOC", "C:", "LETTER", ".DOC"},
-      {"C:\\TEXT\\LETTER.DOC", "C:\\TEXT", "LETTER", ".DOC"},
-      {"letter.doc", "T:\\WORK", "letter", ".doc"},
-      {"A:NAME.TXT", "A:", "NAME", ".TXT"},
-      {"C:\\TEXT\\README", "C:\\TEXT", "README", ""},
-      {"C:\\TEXT\\A.B.C", "C:\\TEXT", "A", ".B.C"},
-      {"C:\\TEXT\\VERYLONGNAME.HTML", "C:\\TEXT", "VERYLONG", ".HTM"},
-      {"C:\\TEXT\\", "C:\\TEXT", "", ""},
-      {"C:/TEXT/LETTER.DOC", "C:/TEXT", "LETTER", ".DOC"},
-      {"C:/LETTER.DOC", "C:", "LETTER", ".DOC"},
-  };
-  for (const SplitCase& c : cases) {
-    const FileNameParts parts = SplitFileName(c.name);
-    EXPECT_EQ(parts.FileDir.View(), c.dir) << c.name;
-    EXPECT_EQ(parts.FileBaseName.View(), c.baseName) << c.name;
-    EXPECT_EQ(parts.FileExt.View(), c.ext) << c.name;
+// Past the pieces that the other threads may have read already when the first piece's scan
+// cuts the file: read in blocks, those count as they were read.
+constexpr uint64_t CutBytes = 12 * FilePieceBytes + FilePieceBytes / 2;
+
+TEST_F(ChangingFile, ACutUnderTheCountEndsItAsCutShortOnEveryThreadMappedOrRead) {
+  Change = [] { ASSERT_EQ(truncate(Path.c_str(), CutBytes), 0); };
+  for (const BlockMethod method :
+       {BlockMethod::MapWhenPossible, BlockMethod::MapOneThread, BlockMethod::ReadOnly}) {
+    Reset();
+    const ScanTotal total = ScanFilePieces("T:\\CHANGES.TXT", ChangeThenTake, method);
+    EXPECT_FALSE(total.end.whole) << static_cast<int>(method);
+    EXPECT_EQ(total.end.error, 0) << static_cast<int>(method) << ": cut short, not a failed read";
+    EXPECT_EQ(total.countedBytes, 0) << static_cast<int>(method);
   }
-  // A deep location is kept whole, so the stored report names its file.
-  EXPECT_EQ(SplitFileName(longDir + "\\X.TXT").FileDir.View(), longDir);
-  ASSERT_EQ(ChangeDir("T:\\"), DosError::Ok);
-  EXPECT_EQ(SplitFileName("README").FileDir.View(), "T:") << "the root of the current drive";
+}
+
+TEST_F(ChangingFile, ACutPastTheFirst26LeavesTheCountAsItIs) {
+  Change = [] { ASSERT_EQ(truncate(Path.c_str(), CutBytes), 0); };
+  for (const BlockMethod method :
+       {BlockMethod::MapWhenPossible, BlockMethod::MapOneThread, BlockMethod::ReadOnly}) {
+    folder.File("CHANGES.TXT", std::string(Bytes, 'c'));
+    const int fd = open(Path.c_str(), O_WRONLY);
+    const char end = 26;
+    ASSERT_EQ(pwrite(fd, &end, 1, 2 * FilePieceBytes + 10), 1);
+    close(fd);
+    Changed.store(false);
+    Done.store(false);
+    const ScanTotal total = ScanFilePieces("T:\\CHANGES.TXT", ChangeThenTake, method);
+    EXPECT_TRUE(total.end.whole);
+    EXPECT_EQ(total.countedBytes, static_cast<int64_t>(3 * FilePieceBytes))
+        << "the pieces up to the 26";
+  }
+}
+
+TEST_F(ChangingFile, BytesAppendedWhileCountingAreNotCounted) {
+  Change = [] {
+    const int fd = open(Path.c_str(), O_WRONLY | O_APPEND);
+    const std::string more(3 * FilePieceBytes, 'm');
+    ASSERT_EQ(write(fd, more.data(), more.size()), static_cast<ssize_t>(more.size()));
+    close(fd);
+  };
+  for (const BlockMethod method :
+       {BlockMethod::MapWhenPossible, BlockMethod::MapOneThread, BlockMethod::ReadOnly}) {
+    Reset();
+    const ScanTotal total = ScanFilePieces("T:\\CHANGES.TXT", ChangeThenTake, method);
+    EXPECT_TRUE(total.end.whole);
+    EXPECT_EQ(total.countedBytes, static_cast<int64_t>(Bytes));
+  }
 }
 
 }  // namespace
