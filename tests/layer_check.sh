@@ -1,9 +1,10 @@
 #!/bin/sh
 # The layers of src/ lean one way: a file includes headers of its own folder and of the
 # folders below it, and only app includes host. The count engine knows nothing of the
-# program: it stands on dos and machine alone. Only host names SDL, X11 or libpng, in
-# sources and in CMake files alike, and host/screen, the part the window and the page share,
-# includes neither of them. Prints each file that breaks the rule and fails.
+# program: it stands on dos and machine alone. A layer's private/ folder is its own: no other
+# layer includes from it. Only host names SDL, X11 or libpng, in sources and in CMake files
+# alike, and host/screen, the part the window and the page share, includes neither of them.
+# Prints each file that breaks the rule and fails.
 #
 #   app -> browser -> reports -> toolkit -> dos -> machine
 #   reports -> count -> dos -> machine
@@ -42,6 +43,12 @@ for file in $(find . -name '*.h' -o -name '*.cpp' | sed 's#^\./##' | sort); do
       *" $used "*) ;;
       *) echo "$file: $layer includes $used, which it may not"; broken=1 ;;
     esac
+  done
+  for used in $(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([a-z_]*\)\/private\/.*/\1/p' "$file" | sort -u); do
+    if [ "$used" != "$layer" ]; then
+      echo "$file: $layer includes from $used/private/, which is $used's own"
+      broken=1
+    fi
   done
 done
 

@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "dos/host_fd.h"
-#include "dos/short_names.h"
+#include "dos/private/short_names.h"
 #include "machine/ascii.h"
 
 struct SearchFolder {

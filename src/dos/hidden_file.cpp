@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dos/short_names.h"
+#include "dos/private/short_names.h"
 #include "machine/ascii.h"
 
 namespace {

@@ -13,12 +13,12 @@
 #include <limits>
 #include <vector>
 
-#include "dos/bus_error_guard.h"
 #include "dos/dosfs.h"
 #include "dos/host_fd.h"
-#include "dos/mapped_window.h"
-#include "dos/page_cache.h"
-#include "dos/thread_pool.h"
+#include "dos/private/bus_error_guard.h"
+#include "dos/private/mapped_window.h"
+#include "dos/private/page_cache.h"
+#include "dos/private/thread_pool.h"
 
 namespace {
 

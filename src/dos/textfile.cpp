@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "dos/dosfs.h"
-#include "dos/file_commit.h"
 #include "dos/hidden_file.h"
+#include "dos/private/file_commit.h"
 #include "machine/ascii.h"
 
 namespace {

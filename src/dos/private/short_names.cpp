@@ -1,4 +1,4 @@
-#include "dos/short_names.h"
+#include "dos/private/short_names.h"
 
 #include <sys/stat.h>
 #include <time.h>
@@ -12,7 +12,7 @@
 #include <unordered_map>
 
 #include "dos/dosfs.h"
-#include "dos/name_table.h"
+#include "dos/private/name_table.h"
 #include "machine/ascii.h"
 
 namespace {

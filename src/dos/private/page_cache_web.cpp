@@ -2,7 +2,7 @@
 // sharing out, so none is reported resident, and pieces are read as pread reads them.
 #include <unistd.h>
 
-#include "dos/page_cache.h"
+#include "dos/private/page_cache.h"
 
 Residency ByteCached(int, uint64_t) {
   return {};

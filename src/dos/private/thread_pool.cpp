@@ -1,4 +1,4 @@
-#include "dos/thread_pool.h"
+#include "dos/private/thread_pool.h"
 
 #include <pthread.h>
 #include <sched.h>

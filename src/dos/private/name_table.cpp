@@ -1,4 +1,4 @@
-#include "dos/name_table.h"
+#include "dos/private/name_table.h"
 
 #include <algorithm>
 #include <bit>

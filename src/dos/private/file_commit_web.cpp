@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "dos/file_commit.h"
+#include "dos/private/file_commit.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "dos/mapped_window.h"
+#include "dos/private/mapped_window.h"
 
 #include <sys/mman.h>
 

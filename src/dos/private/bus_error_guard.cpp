@@ -1,4 +1,4 @@
-#include "dos/bus_error_guard.h"
+#include "dos/private/bus_error_guard.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The browser page runs the program on its one thread: every count counts alone.
-#include "dos/thread_pool.h"
+#include "dos/private/thread_pool.h"
 
 CrewWhenWanted::CrewWhenWanted(bool) : allowed_(false) {}
 

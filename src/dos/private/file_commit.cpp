@@ -1,4 +1,4 @@
-#include "dos/file_commit.h"
+#include "dos/private/file_commit.h"
 
 #include <fcntl.h>
 #include <stdio.h>

@@ -1,4 +1,4 @@
-#include "dos/page_cache.h"
+#include "dos/private/page_cache.h"
 
 #include <sys/mman.h>
 #include <sys/uio.h>
