@@ -28,6 +28,7 @@ constexpr size_t ThreadedWindowBytes = size_t{8} << 20;
 // reading holds no pages, so only its tallies grow with it.
 constexpr size_t SharedStretchBytes = size_t{1} << 30;
 constexpr size_t NoPiece = std::numeric_limits<size_t>::max();
+constexpr WindowSizes FileWindows{FileWindowBytes, FilePieceBytes};
 
 // The descriptor of a regular file opened for reading, or -1.
 int OpenRegular(std::string_view dosPath, uint64_t& sizeBytes) {
@@ -336,15 +337,16 @@ ReadEnd ReadFileBlocks(std::string_view dosPath, const BlockSink& take, BlockMet
     const BusErrorCatch catching;
     ReadEnd end;
     uint64_t offset = 0;
-    const Mapped outcome = ForEachWindow(file.fd, sizeBytes, offset, [&](const Window& window) {
-      bool more = true;
-      if (!ReadGuarded(window.Bytes(), window.Length(), [&] {
-            for (size_t k = 0; more && k < window.Pieces(); ++k) more = take(window.Piece(k));
-          })) {
-        end = ShortBecause(file, EIO);
-      }
-      return end.whole && more;
-    });
+    const Mapped outcome =
+        ForEachWindow(file.fd, sizeBytes, FileWindows, offset, [&](const Window& window) {
+          bool more = true;
+          if (!ReadGuarded(window.Bytes(), window.Length(), [&] {
+                for (size_t k = 0; more && k < window.Pieces(); ++k) more = take(window.Piece(k));
+              })) {
+            end = ShortBecause(file, EIO);
+          }
+          return end.whole && more;
+        });
     if (outcome != Mapped::Rest) return end;
     if (lseek(file.fd, static_cast<off_t>(offset), SEEK_SET) < 0) return {false, errno};
   }
@@ -373,11 +375,12 @@ ScanTotal ScanFilePieces(std::string_view dosPath, PieceScan scan, BlockMethod m
                         !(crew.Allowed() && sizeBytes >= ThreadedWindowBytes));
   if (mapping) {
     const BusErrorCatch catching;
-    const Mapped outcome = ForEachWindow(fd, sizeBytes, offset, [&](const Window& window) {
-      StretchTallies tallies(window.Length(), scan, join, {fd, sizeBytes});
-      TakeMappedPieces(tallies, window);
-      return tallies.AddTo(total, before);
-    });
+    const Mapped outcome =
+        ForEachWindow(fd, sizeBytes, FileWindows, offset, [&](const Window& window) {
+          StretchTallies tallies(window.Length(), scan, join, {fd, sizeBytes});
+          TakeMappedPieces(tallies, window);
+          return tallies.AddTo(total, before);
+        });
     if (outcome != Mapped::Rest) return total;
   }
   ScanRead(fd, offset, sizeBytes, scan, join, crew, total, before);

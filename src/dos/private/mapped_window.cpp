@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-Window::Window(int fd, uint64_t offset, size_t length) : length_(length) {
+Window::Window(int fd, uint64_t offset, size_t length, size_t pieceBytes)
+    : length_(length), pieceBytes_(pieceBytes) {
   void* mapped = mmap(nullptr, length, PROT_READ, MAP_PRIVATE, fd, static_cast<off_t>(offset));
   if (mapped == MAP_FAILED) return;
   bytes_ = static_cast<const uint8_t*>(mapped);
@@ -16,6 +17,6 @@ Window::~Window() {
 }
 
 std::span<const uint8_t> Window::Piece(size_t index) const {
-  const size_t offset = index * FilePieceBytes;
-  return {bytes_ + offset, std::min(FilePieceBytes, length_ - offset)};
+  const size_t offset = index * pieceBytes_;
+  return {bytes_ + offset, std::min(pieceBytes_, length_ - offset)};
 }

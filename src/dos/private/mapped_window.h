@@ -1,5 +1,5 @@
-// One stretch of a file mapped for reading while it lives, and the file walked a window of
-// FileWindowBytes at a time, so that the memory a reading needs does not grow with the file.
+// One stretch of a file mapped for reading while it lives, and the file walked a window at a
+// time, so that the memory a reading needs does not grow with the file.
 #pragma once
 
 #include <algorithm>
@@ -7,12 +7,16 @@
 #include <cstdint>
 #include <span>
 
-#include "dos/pieces.h"
+// How much of a file a walk maps at once, and the pieces a window hands its bytes out in.
+struct WindowSizes {
+  size_t windowBytes = 0;
+  size_t pieceBytes = 0;
+};
 
 class Window {
  public:
   // Maps length bytes of fd from offset, read ahead sequentially; Mapped() tells whether it could.
-  Window(int fd, uint64_t offset, size_t length);
+  Window(int fd, uint64_t offset, size_t length, size_t pieceBytes);
   ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
@@ -20,13 +24,14 @@ class Window {
   bool Mapped() const { return bytes_ != nullptr; }
   const uint8_t* Bytes() const { return bytes_; }
   size_t Length() const { return length_; }
-  // Piece index of FilePieceBytes (the last one shorter).
+  // Piece index of pieceBytes (the last one shorter).
   std::span<const uint8_t> Piece(size_t index) const;
-  size_t Pieces() const { return (length_ + FilePieceBytes - 1) / FilePieceBytes; }
+  size_t Pieces() const { return (length_ + pieceBytes_ - 1) / pieceBytes_; }
 
  private:
   const uint8_t* bytes_ = nullptr;
   size_t length_;
+  size_t pieceBytes_;
 };
 
 // How a walk over the windows ended: every window handled, one that could not be mapped
@@ -37,13 +42,14 @@ enum class Mapped { Whole, Rest, Stopped };
 // offset is where the windows ended. A file that reports no size may still have bytes to
 // read: it is left whole to the rest.
 template <typename Handle>
-Mapped ForEachWindow(int fd, uint64_t sizeBytes, uint64_t& offset, const Handle& handle) {
+Mapped ForEachWindow(int fd, uint64_t sizeBytes, WindowSizes sizes, uint64_t& offset,
+                     const Handle& handle) {
   offset = 0;
   if (sizeBytes == 0) return Mapped::Rest;
-  for (; offset < sizeBytes; offset += FileWindowBytes) {
+  for (; offset < sizeBytes; offset += sizes.windowBytes) {
     const auto length =
-        static_cast<size_t>(std::min<uint64_t>(FileWindowBytes, sizeBytes - offset));
-    Window window(fd, offset, length);
+        static_cast<size_t>(std::min<uint64_t>(sizes.windowBytes, sizeBytes - offset));
+    Window window(fd, offset, length, sizes.pieceBytes);
     if (!window.Mapped()) return Mapped::Rest;
     if (!handle(window)) return Mapped::Stopped;
   }

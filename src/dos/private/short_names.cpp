@@ -11,7 +11,6 @@
 #include <memory>
 #include <unordered_map>
 
-#include "dos/dosfs.h"
 #include "dos/private/name_table.h"
 #include "machine/ascii.h"
 
