@@ -152,8 +152,6 @@ bool FileInsideItsFolder(std::string_view dosPath);
 // The same of the file open as fd, opened through the host path hostPath: the check made on
 // the file itself, so that a name swapped for a link after an earlier look cannot pass.
 bool OpenFileInsideItsFolder(int fd, const std::string& hostPath);
-// The DOS error for a failed host call on a file or folder.
-DosError DosErrorFromErrno(int hostErrno);
 // Why the host cannot reach the entry that a DOS path names, through its links: the C
 // library's error number of the call that fails (ELOOP for a link in a loop, ENOENT for a
 // broken one, or for a path that leads to no entry at all); 0 when the host reaches it.

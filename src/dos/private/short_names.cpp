@@ -477,11 +477,6 @@ std::optional<std::string> DosNameOfHostEntry(const std::string& folder,
   return *std::move(dosName);
 }
 
-DosError FolderErrorFromErrno(int hostErrno) {
-  return hostErrno == EACCES || hostErrno == EPERM ? DosError::AccessDenied
-                                                   : DosError::PathNotFound;
-}
-
 void ForgetFolderNames() {
   NameCache.clear();
 }

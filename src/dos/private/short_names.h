@@ -57,8 +57,5 @@ DosResult<HostEntry> LookUpEntry(const std::string& folder, std::string_view par
 // The 8.3 name of the entry of a host folder that has exactly this host name.
 std::optional<std::string> DosNameOfHostEntry(const std::string& folder, std::string_view hostName);
 
-// The DOS error for a folder that cannot be opened or read.
-DosError FolderErrorFromErrno(int hostErrno);
-
 // No name given is remembered any more.
 void ForgetFolderNames();
