@@ -92,61 +92,48 @@ DosError Finish(SearchRec& search, bool wildcards) {
   return FindNext(search);
 }
 
-}  // namespace
-
-DosError FindFirst(std::string_view mask, uint8_t attr, SearchRec& search) {
-  search = SearchRec{};
-  const auto parsed = ParseDosPath(mask);
-  if (!parsed) return parsed.Error();
-  const auto place = WalkToLast(*parsed);
-  if (!place) return place.Error();
-  const std::string_view name = parsed->parts.back();
-  const bool wildcards = HasWildcards(name);
-  if (name.empty()) return DosError::FileNotFound;
-
-  // "." and ".." stand for the folder and its parent, which a drive's root has not.
-  const bool dotsWanted = (attr & DirectoryAttr) && !place->levels.empty();
+// "." and ".." stand for the folder and its parent, which a drive's root has not: a search
+// with the directory bit yields those that the name matches, first.
+void AddDots(std::string_view name, bool wildcards, uint8_t attr, bool atRoot, SearchRec& search) {
+  if ((attr & DirectoryAttr) == 0 || atRoot) return;
   const Fields maskFields = ToFields(name);
   for (const std::string_view dots : {".", ".."}) {
-    if (dotsWanted && (wildcards ? FieldsMatch(maskFields, ToFields(dots)) : name == dots)) {
+    if (wildcards ? FieldsMatch(maskFields, ToFields(dots)) : name == dots) {
       search.matches.push_back({std::string(dots), 0, DirectoryAttr});
     }
   }
-  const size_t dotCount = search.matches.size();
-  if (name == "." || name == "..") return Finish(search, false);
+}
 
-  const std::string& folder = FolderOf(*place);
-  const std::string& root = DriveRoot(place->drive);
-  if (!wildcards) {
-    const DosResult<HostEntry> entry = LookUpEntry(folder, name, true);
-    if (!entry && entry.Error() != DosError::FileNotFound) return entry.Error();
-    if (entry) {
-      // One entry is looked at by its whole path: opening the folder would cost two calls more.
-      const std::string path = JoinHost(folder, entry->hostName);
-      const EntryInfo info = Examine(AT_FDCWD, path.c_str(), folder, *entry, root);
-      if (Wanted(info.attr, attr)) search.matches.push_back({entry->dosName, info.size, info.attr});
-    }
-    return Finish(search, false);
+// A name without wildcards names one entry, as a path component does. It is looked at by its
+// whole path: opening the folder would cost two calls more.
+DosError FindByName(const std::string& folder, std::string_view name, uint8_t attr,
+                    const std::string& root, SearchRec& search) {
+  const DosResult<HostEntry> entry = LookUpEntry(folder, name, true);
+  if (!entry && entry.Error() != DosError::FileNotFound) return entry.Error();
+  if (entry) {
+    const std::string path = JoinHost(folder, entry->hostName);
+    const EntryInfo info = Examine(AT_FDCWD, path.c_str(), folder, *entry, root);
+    if (Wanted(info.attr, attr)) search.matches.push_back({entry->dosName, info.size, info.attr});
   }
+  return Finish(search, false);
+}
 
-  DosResult<FolderListing> listing = ListFolder(folder);
-  if (!listing) return listing.Error();
-  auto host =
-      std::make_shared<SearchFolder>(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (host->open.Fd() < 0) return FolderErrorFromErrno(errno);
-  host->listing = *std::move(listing);
-  // The entry's kind comes from the listing; its size and read-only bit are looked up only
-  // when FindNext hands it out. A link's kind is its target's, so it is examined at once.
-  // Sorted by the name zero-filled to 12 bytes, read as two numbers from its first byte on,
-  // which order as the names do.
-  struct Match {
-    std::array<char, 12> name{};
-    uint64_t high = 0;
-    uint32_t low = 0;
-    uint32_t place = 0;
-    EntryInfo info;
-  };
-  const std::vector<HostEntry>& entries = *host->listing;
+// An entry of the listing that the mask matches, with its name zero-filled to 12 bytes and
+// read as two numbers from its first byte on, which order as the names do.
+struct Match {
+  std::array<char, 12> name{};
+  uint64_t high = 0;
+  uint32_t low = 0;
+  uint32_t place = 0;  // in the listing, or SearchFolder::Examined
+  EntryInfo info;
+};
+
+// The entries of the folder's listing that the mask and attr match, in the order of their
+// 8.3 names. An entry's kind comes from the listing; its size and read-only bit are looked up
+// only when FindNext hands it out. A link's kind is its target's, so it is examined at once.
+std::vector<Match> SortedMatches(const SearchFolder& host, const Fields& maskFields, uint8_t attr,
+                                 const std::string& folder, const std::string& root) {
+  const std::vector<HostEntry>& entries = *host.listing;
   // Room for every entry, which only the pages a search fills take: growing would copy them.
   std::vector<Match> found;
   found.reserve(entries.size());
@@ -158,7 +145,7 @@ DosError FindFirst(std::string_view mask, uint8_t attr, SearchRec& search) {
     for (size_t i = 0; i < 8; ++i) match.high = match.high << 8 | uint8_t(match.name[i]);
     for (size_t i = 8; i < 12; ++i) match.low = match.low << 8 | uint8_t(match.name[i]);
     if (entry.type == DT_LNK || entry.type == DT_UNKNOWN) {
-      match.info = Examine(host->open.Fd(), entry.hostName.c_str(), folder, entry, root);
+      match.info = Examine(host.open.Fd(), entry.hostName.c_str(), folder, entry, root);
       match.place = SearchFolder::Examined;
     }
     if (Wanted(match.info.attr, attr)) found.push_back(match);
@@ -166,6 +153,20 @@ DosError FindFirst(std::string_view mask, uint8_t attr, SearchRec& search) {
   std::sort(found.begin(), found.end(), [](const Match& a, const Match& b) {
     return a.high != b.high ? a.high < b.high : a.low < b.low;
   });
+  return found;
+}
+
+// A mask with wildcards: the folder is listed and held open for FindNext's look-ups, and its
+// matches follow the dots already found.
+DosError FindByMask(const std::string& folder, std::string_view mask, uint8_t attr,
+                    const std::string& root, SearchRec& search) {
+  DosResult<FolderListing> listing = ListFolder(folder);
+  if (!listing) return listing.Error();
+  auto host =
+      std::make_shared<SearchFolder>(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (host->open.Fd() < 0) return FolderErrorFromErrno(errno);
+  host->listing = *std::move(listing);
+  const std::vector<Match> found = SortedMatches(*host, ToFields(mask), attr, folder, root);
   search.matches.reserve(search.matches.size() + found.size());
   host->places.reserve(found.size());
   for (const Match& match : found) {
@@ -175,9 +176,28 @@ DosError FindFirst(std::string_view mask, uint8_t attr, SearchRec& search) {
         {std::string(match.name.data(), length), match.info.size, match.info.attr});
     host->places.push_back(match.place);
   }
-  host->first = dotCount;
+  host->first = search.matches.size() - found.size();
   search.folder = std::move(host);
   return Finish(search, true);
+}
+
+}  // namespace
+
+DosError FindFirst(std::string_view mask, uint8_t attr, SearchRec& search) {
+  search = SearchRec{};
+  const auto parsed = ParseDosPath(mask);
+  if (!parsed) return parsed.Error();
+  const auto place = WalkToLast(*parsed);
+  if (!place) return place.Error();
+  const std::string_view name = parsed->parts.back();
+  if (name.empty()) return DosError::FileNotFound;
+  const bool wildcards = HasWildcards(name);
+  AddDots(name, wildcards, attr, place->levels.empty(), search);
+  if (name == "." || name == "..") return Finish(search, false);
+  const std::string& folder = FolderOf(*place);
+  const std::string& root = DriveRoot(place->drive);
+  if (!wildcards) return FindByName(folder, name, attr, root, search);
+  return FindByMask(folder, name, attr, root, search);
 }
 
 DosError FindNext(SearchRec& search) {
