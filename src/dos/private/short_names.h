@@ -59,3 +59,11 @@ std::optional<std::string> DosNameOfHostEntry(const std::string& folder, std::st
 
 // No name given is remembered any more.
 void ForgetFolderNames();
+
+// For the folder cache, which lists folders: names the entries a listing found for the first
+// time (fresh, their places in found). A valid 8.3 name keeps its own name (upper-cased) when
+// no other entry has the same name ignoring case and no entry has that name already; every
+// other entry gets a generated one, in host-name byte order.
+struct FolderNames;
+void NameNewEntries(FolderNames& names, std::vector<HostEntry>& found,
+                    const std::vector<size_t>& fresh, uint64_t listing);
