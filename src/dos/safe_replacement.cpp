@@ -1,4 +1,4 @@
-#include "dos/hidden_file.h"
+#include "dos/safe_replacement.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/dosfs.h"
+#include "dos/private/file_commit.h"
 #include "dos/private/short_names.h"
 #include "machine/ascii.h"
 
@@ -104,4 +106,48 @@ HiddenFile CreateHiddenBeside(const std::string& destination, mode_t mode) {
     if (fd >= 0 || errno != EEXIST) return {fd, std::move(path)};
   }
   return {};
+}
+
+DosResult<Replacement> BeginReplacement(const std::string& hostPath, bool exists) {
+  const char* path = hostPath.c_str();
+  struct stat entry {};
+  exists = exists && lstat(path, &entry) == 0;
+  // An existing entry is a plain file or a link to one that the user may write; a link is
+  // replaced itself, its target never written. Anything else, a device among them, would
+  // take the bytes and keep none.
+  mode_t mode = 0666;
+  if (exists) {
+    struct stat target {};
+    const bool plain =
+        S_ISREG(entry.st_mode) ||
+        (S_ISLNK(entry.st_mode) && stat(path, &target) == 0 && S_ISREG(target.st_mode));
+    if (!plain) return DosError::AccessDenied;
+    if (access(path, W_OK) != 0) return DosErrorFromErrno(errno);
+    if (S_ISREG(entry.st_mode)) mode = entry.st_mode & 07777;
+  }
+  // Where no temporary can be made nothing is written: in place, a failing write would leave
+  // the old file cut short.
+  HiddenFile file = CreateHiddenBeside(hostPath, mode);
+  if (file.fd < 0) return DosErrorFromErrno(errno);
+  // A plain file replaced keeps its permissions and its owner where the host lets it (else
+  // it is ours, without the set-user and set-group bits).
+  if (exists && S_ISREG(entry.st_mode)) {
+    const bool owned = (entry.st_uid == geteuid() && entry.st_gid == getegid()) ||
+                       fchown(file.fd, entry.st_uid, entry.st_gid) == 0;
+    fchmod(file.fd, owned ? mode : mode & 0777);
+  }
+  return Replacement{std::move(file), hostPath, exists};
+}
+
+DosError FinishReplacement(const Replacement& replacement, bool whole) {
+  const char* from = replacement.file.path.c_str();
+  const char* to = replacement.destination.c_str();
+  DosError result = DosError::DiskWriteError;
+  if (whole) {
+    const bool placed = replacement.replaces ? rename(from, to) == 0 : RenameToFreeName(from, to);
+    if (placed) return DosError::Ok;
+    if (errno == EEXIST) result = DosError::FileExists;
+  }
+  unlink(from);
+  return result;
 }
