@@ -9,8 +9,6 @@
 #include "toolkit/edit_line.h"
 #include "toolkit/kit.h"
 
-FoundNameTable FoundNames;
-
 namespace {
 
 BoundedString<255> AskMask() {
@@ -25,7 +23,9 @@ BoundedString<255> AskMask() {
   return mask;
 }
 
-int16_t SearchFiles(std::string_view mask) {
+// The names found fill FoundNames from its first entry, in the search's order; a search stops
+// at the 1000th name.
+int16_t SearchFiles(std::string_view mask, FoundNameTable& FoundNames) {
   SearchRec search;
   int16_t fileCount = 0;
   DosError status = FindFirst(mask, ArchiveAttr, search);
@@ -51,7 +51,7 @@ void EraseListingFile() {
 // and the grid then finds no names (an old file kept in its place is not this listing's). However
 // the program ends while the listing is open, the file goes with it; only a script left running
 // keeps it, for its caller to read.
-void WriteListingFile(std::string_view dir, int16_t fileCount) {
+void WriteListingFile(std::string_view dir, const FoundNameTable& FoundNames, int16_t fileCount) {
   TextFile& file = ListingFile;
   Assign(file, ListingSwapFile());
   // A start-up folder that HomeDir could not hold leaves no place for the file.
@@ -88,12 +88,13 @@ void ListFiles(bool allFiles) {
     return;
   }
   fileMask = NormaliseMask(fileMask);
-  for (auto& name : FoundNames) name = "";
+  // The names the search found, in its order; the entries past its count are empty.
+  FoundNameTable FoundNames;
   DrawListingPane();
-  const int16_t fileCount = SearchFiles(fileMask);
+  const int16_t fileCount = SearchFiles(fileMask, FoundNames);
 
   // The grid names a picked file by the mask's directory, as typed, and the name found.
-  WriteListingFile(SplitPath(fileMask).dir, fileCount);
+  WriteListingFile(SplitPath(fileMask).dir, FoundNames, fileCount);
   ListingRowTable listingRows;
   const int16_t lastRow = BuildRows(FoundNames, fileCount, listingRows);
 
