@@ -1,5 +1,8 @@
 #include "browser/listing.h"
 
+#include <string>
+#include <vector>
+
 #include "browser/listing_pane.h"
 #include "dos/dosfs.h"
 #include "dos/textfile.h"
@@ -26,15 +29,10 @@ BoundedString<255> AskMask() {
 // The names found fill FoundNames from its first entry, in the search's order; a search stops
 // at the 1000th name.
 int16_t SearchFiles(std::string_view mask, FoundNameTable& FoundNames) {
-  SearchRec search;
-  int16_t fileCount = 0;
-  DosError status = FindFirst(mask, ArchiveAttr, search);
-  while (status == DosError::Ok && fileCount < MaxFoundNames) {
-    FoundNames[fileCount] = search.found.name;
-    ++fileCount;
-    status = FindNext(search);
-  }
-  return fileCount;
+  const std::vector<std::string> names =
+      FindNames(mask, ArchiveAttr, MaxFoundNames, NamesKept::EveryMatch);
+  for (size_t i = 0; i < names.size(); ++i) FoundNames[i] = names[i];
+  return static_cast<int16_t>(names.size());
 }
 
 // Holds the listing file that this listing wrote whole, while the listing is open. Only that

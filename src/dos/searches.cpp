@@ -213,3 +213,18 @@ DosError FindNext(SearchRec& search) {
   ++search.next;
   return DosError::Ok;
 }
+
+std::vector<std::string> FindNames(std::string_view mask, uint8_t attr, size_t most,
+                                   NamesKept kept) {
+  std::vector<std::string> names;
+  const std::string folder = SplitPath(mask).dir;
+  SearchRec search;
+  for (DosError status = FindFirst(mask, attr, search);
+       status == DosError::Ok && names.size() < most; status = FindNext(search)) {
+    if (kept == NamesKept::FilesInsideFolder && !FileInsideItsFolder(folder + search.found.name)) {
+      continue;
+    }
+    names.push_back(search.found.name);
+  }
+  return names;
+}
