@@ -4,6 +4,7 @@
 
 #include "count/utf8.h"
 #include "host/name_quoting.h"
+#include "machine/ascii.h"
 
 void Say(const std::string& line) {
   std::fprintf(stderr, "quillmark: %s\n", line.c_str());
@@ -50,7 +51,7 @@ std::string JsonText(std::string_view text) {
 std::string Shown(std::string_view name) {
   std::string shown(name);
   for (char& c : shown) {
-    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+    if (IsAsciiControl(static_cast<unsigned char>(c))) c = '?';
   }
   return shown;
 }

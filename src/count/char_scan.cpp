@@ -15,9 +15,8 @@
 
 namespace {
 
-constexpr uint8_t FirstNonBlank = 33;
-constexpr uint8_t FirstPrintable = 0x21;
-constexpr uint8_t LastPrintable = 0x7e;
+// The first byte the count counts, for the vectors' comparisons.
+constexpr uint8_t FirstNonBlank = LastBlank + 1;
 
 bool IsContinuation(uint8_t b) {
   return (b & 0xc0) == 0x80;
@@ -35,7 +34,7 @@ const AsciiCounts& Ascii() {
     AsciiCounts counts;
     for (size_t b = 0; b < counts.counted.size(); ++b) {
       counts.counted[b] = !IsUncounted(static_cast<char32_t>(b));
-      const bool printable = b >= FirstPrintable && b <= LastPrintable;
+      const bool printable = IsVisibleAscii(static_cast<unsigned char>(b));
       counts.printableOnly = counts.printableOnly && (counts.counted[b] != 0) == printable;
     }
     return counts;
@@ -45,8 +44,7 @@ const AsciiCounts& Ascii() {
 
 // Adds the bytes above 32 of [from, to), stopping at a 26.
 void NonBlankFrom(const uint8_t* p, size_t from, size_t to, CharTally& tally) {
-  for (size_t i = from; i < to && p[i] != EndOfFileByte; ++i)
-    tally.nonBlank += p[i] >= FirstNonBlank;
+  for (size_t i = from; i < to && p[i] != EndOfFileByte; ++i) tally.nonBlank += IsAboveBlank(p[i]);
 }
 
 // The first position at or after from where a character starts: from itself, unless the byte
@@ -136,7 +134,7 @@ void ShiftJisFrom(const uint8_t* p, size_t n, uint8_t& lead, CharTally& tally) {
     const unsigned pair = (before << 8) | b;
     tally.count += (ends & static_cast<unsigned>(pair != IdeographicSpace)) + (pending ^ ends) +
                    (alone & ((part & LeadPart) ^ 1) & (part >> 2));
-    tally.nonBlank += b >= FirstNonBlank;
+    tally.nonBlank += IsAboveBlank(b);
     pending = alone & part & LeadPart;
     before = b;
   }

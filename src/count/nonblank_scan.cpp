@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr uint8_t FirstCounted = 33;
-
 // Byte-wide counters take two additions a round: at most 127 rounds before they are emptied.
 constexpr size_t RoundsPerEmptying = 127;
 
@@ -19,7 +17,7 @@ NonBlankTally ScanBytes(const uint8_t* p, size_t n) {
       tally.ended = true;
       return tally;
     }
-    tally.count += p[i] >= FirstCounted;
+    tally.count += IsAboveBlank(p[i]);
   }
   return tally;
 }
@@ -69,10 +67,9 @@ template <size_t Width>
       ends |= reinterpret_cast<Bytes>((a == EndOfFileByte) | (b == EndOfFileByte) |
                                       (c == EndOfFileByte) | (d == EndOfFileByte));
       // A comparison that holds gives a lane of all ones, which subtracts as +1.
-      low = low - reinterpret_cast<Bytes>(a < FirstCounted) -
-            reinterpret_cast<Bytes>(b < FirstCounted);
-      high = high - reinterpret_cast<Bytes>(c < FirstCounted) -
-             reinterpret_cast<Bytes>(d < FirstCounted);
+      low = low - reinterpret_cast<Bytes>(a <= LastBlank) - reinterpret_cast<Bytes>(b <= LastBlank);
+      high =
+          high - reinterpret_cast<Bytes>(c <= LastBlank) - reinterpret_cast<Bytes>(d <= LastBlank);
     }
     const auto seen = reinterpret_cast<Words>(ends);
     uint64_t any = 0;

@@ -45,7 +45,7 @@ std::optional<Keystroke> CtrlLetter(char letter) {
 std::optional<Keystroke> KeyByName(std::string_view name) {
   if (name.size() == 1) {
     const auto c = static_cast<unsigned char>(name[0]);
-    if (c > 32 && c < 127) return Keystroke{c, 0};
+    if (IsVisibleAscii(c)) return Keystroke{c, 0};
     return std::nullopt;
   }
   for (const NamedKey& named : NamedKeys) {

@@ -5,6 +5,7 @@
 
 #include "dos/dosfs.h"
 #include "dos/textfile.h"
+#include "machine/ascii.h"
 #include "reports/report_state.h"
 #include "reports/stored_report.h"
 
@@ -14,9 +15,6 @@ namespace {
 std::string TwoDigits(int value) {
   return {static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
 }
-
-constexpr char FirstPrintable = 32;
-constexpr char LastPrintable = 126;
 
 DosError WriteReportAt(const std::string& dosPath, const ReportTexts& texts) {
   const auto scramble = [](std::string_view plain) {
@@ -43,7 +41,7 @@ DosError WriteReportAt(const std::string& dosPath, const ReportTexts& texts) {
 std::string PrintableText(std::string_view text) {
   std::string printable(text);
   for (char& c : printable) {
-    if (c < FirstPrintable || c > LastPrintable) c = '?';
+    if (!IsPrintableAscii(static_cast<unsigned char>(c))) c = '?';
   }
   return printable;
 }
