@@ -19,8 +19,9 @@
 #include "reports/file_check.h"
 #include "reports/report_state.h"
 #include "reports/viewer.h"
+#include "toolkit/graphics_start.h"
 #include "toolkit/kit.h"
-#include "toolkit/menu_bar.h"
+#include "toolkit/main_menu_buttons.h"
 #include "toolkit/pointer.h"
 
 namespace {

@@ -14,7 +14,7 @@ void SayOf(std::string_view name, const std::string& what) {
   Say(QuotedName(name) + ": " + what);
 }
 
-int Refuse(std::string_view subcommand, const std::string& why) {
+int RefuseArgument(std::string_view subcommand, const std::string& why) {
   Say(std::string(subcommand) + ": " + why);
   std::fputs("Try 'quillmark help' for more information.\n", stderr);
   return ShellBadArgument;

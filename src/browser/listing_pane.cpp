@@ -11,7 +11,7 @@
 #include "reports/count_and_report.h"
 #include "reports/file_check.h"
 #include "toolkit/kit.h"
-#include "toolkit/menu_bar.h"
+#include "toolkit/main_menu_buttons.h"
 #include "toolkit/scroll_bar.h"
 
 namespace {

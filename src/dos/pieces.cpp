@@ -31,7 +31,7 @@ constexpr size_t NoPiece = std::numeric_limits<size_t>::max();
 constexpr WindowSizes FileWindows{FileWindowBytes, FilePieceBytes};
 
 // The descriptor of a regular file opened for reading, or -1.
-int OpenRegular(std::string_view dosPath, uint64_t& sizeBytes) {
+int OpenRegularDosFile(std::string_view dosPath, uint64_t& sizeBytes) {
   const auto host = ResolveDosPath(dosPath);
   if (!host || !host->exists) return -1;
   const int fd = open(host->path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -275,7 +275,7 @@ class StretchTallies {
   ReadEnd failure_;  // why the reading failed at failedAt_
 };
 
-void TakeMappedPieces(StretchTallies& tallies, const Window& window) {
+void TakeMappedPieces(StretchTallies& tallies, const MappedWindow& window) {
   volatile size_t at = NoPiece;
   while (!ReadGuarded(window.Bytes(), window.Length(), [&] {
     tallies.TakeInOrder([&](size_t k) {
@@ -292,7 +292,7 @@ void TakeMappedPieces(StretchTallies& tallies, const Window& window) {
 // from the first that is not, the caller reads the rest of the stretch in order, which the
 // disk's read-ahead serves best.
 void ScanRead(int fd, uint64_t offset, uint64_t sizeBytes, PieceScan scan, PieceJoin join,
-              CrewWhenWanted& crew, ScanTotal& total, PieceEdge& before) {
+              PieceThreads& threads, ScanTotal& total, PieceEdge& before) {
   if (sizeBytes == 0) {
     const ReadStop stop = TakeRead(fd, [&](std::span<const uint8_t> bytes) {
       const PieceTally tally = scan(bytes);
@@ -315,10 +315,10 @@ void ScanRead(int fd, uint64_t offset, uint64_t sizeBytes, PieceScan scan, Piece
     };
     // A stretch whose first byte is not in memory wakes no thread, and the disk's read-ahead
     // starts where the reading in order goes on.
-    if (crew.Allowed() && length >= ThreadedWindowBytes) {
+    if (threads.Allowed() && length >= ThreadedWindowBytes) {
       const Residency first = ByteCached(fd, offset);
       if (first.cached) {
-        crew.Run([&] { tallies.Share([&](size_t k) { return piece(k, first.flags); }); });
+        threads.Run([&] { tallies.Share([&](size_t k) { return piece(k, first.flags); }); });
       }
     }
     tallies.TakeInOrder([&](size_t k) { return piece(k, 0); });
@@ -330,15 +330,15 @@ void ScanRead(int fd, uint64_t offset, uint64_t sizeBytes, PieceScan scan, Piece
 
 ReadEnd ReadFileBlocks(std::string_view dosPath, const BlockSink& take, BlockMethod method) {
   uint64_t sizeBytes = 0;
-  const HostFd opened(OpenRegular(dosPath, sizeBytes));
+  const HostFd opened(OpenRegularDosFile(dosPath, sizeBytes));
   const ReadFile file{opened.Fd(), sizeBytes};
   if (file.fd < 0) return {};
   if (method != BlockMethod::ReadOnly) {
     const BusErrorCatch catching;
     ReadEnd end;
     uint64_t offset = 0;
-    const Mapped outcome =
-        ForEachWindow(file.fd, sizeBytes, FileWindows, offset, [&](const Window& window) {
+    const WindowWalk outcome =
+        ForEachWindow(file.fd, sizeBytes, FileWindows, offset, [&](const MappedWindow& window) {
           bool more = true;
           if (!ReadGuarded(window.Bytes(), window.Length(), [&] {
                 for (size_t k = 0; more && k < window.Pieces(); ++k) more = take(window.Piece(k));
@@ -347,7 +347,7 @@ ReadEnd ReadFileBlocks(std::string_view dosPath, const BlockSink& take, BlockMet
           }
           return end.whole && more;
         });
-    if (outcome != Mapped::Rest) return end;
+    if (outcome != WindowWalk::Rest) return end;
     if (lseek(file.fd, static_cast<off_t>(offset), SEEK_SET) < 0) return {false, errno};
   }
   const ReadStop stop = TakeRead(file.fd, take);
@@ -362,28 +362,28 @@ ScanTotal ScanFilePieces(std::string_view dosPath, PieceScan scan, BlockMethod m
   ScanTotal total;
   PieceEdge before;
   uint64_t sizeBytes = 0;
-  const HostFd file(OpenRegular(dosPath, sizeBytes));
+  const HostFd file(OpenRegularDosFile(dosPath, sizeBytes));
   const int fd = file.Fd();
   if (fd < 0) return total;
-  CrewWhenWanted crew(method != BlockMethod::MapOneThread);
+  PieceThreads threads(method != BlockMethod::MapOneThread);
   uint64_t offset = 0;
   // Threads read the pieces they share: a mapping that several threads have read takes as
   // long to undo as the count itself. A file of one piece is read as well, in one call, where
   // a mapping would take several.
   const bool mapping = method == BlockMethod::MapOneThread ||
                        (method == BlockMethod::MapWhenPossible && sizeBytes > FilePieceBytes &&
-                        !(crew.Allowed() && sizeBytes >= ThreadedWindowBytes));
+                        !(threads.Allowed() && sizeBytes >= ThreadedWindowBytes));
   if (mapping) {
     const BusErrorCatch catching;
-    const Mapped outcome =
-        ForEachWindow(fd, sizeBytes, FileWindows, offset, [&](const Window& window) {
+    const WindowWalk outcome =
+        ForEachWindow(fd, sizeBytes, FileWindows, offset, [&](const MappedWindow& window) {
           StretchTallies tallies(window.Length(), scan, join, {fd, sizeBytes});
           TakeMappedPieces(tallies, window);
           return tallies.AddTo(total, before);
         });
-    if (outcome != Mapped::Rest) return total;
+    if (outcome != WindowWalk::Rest) return total;
   }
-  ScanRead(fd, offset, sizeBytes, scan, join, crew, total, before);
+  ScanRead(fd, offset, sizeBytes, scan, join, threads, total, before);
   return total;
 }
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-Window::Window(int fd, uint64_t offset, size_t length, size_t pieceBytes)
+MappedWindow::MappedWindow(int fd, uint64_t offset, size_t length, size_t pieceBytes)
     : length_(length), pieceBytes_(pieceBytes) {
   void* mapped = mmap(nullptr, length, PROT_READ, MAP_PRIVATE, fd, static_cast<off_t>(offset));
   if (mapped == MAP_FAILED) return;
@@ -12,11 +12,11 @@ Window::Window(int fd, uint64_t offset, size_t length, size_t pieceBytes)
   madvise(mapped, length, MADV_SEQUENTIAL);
 }
 
-Window::~Window() {
+MappedWindow::~MappedWindow() {
   if (bytes_ != nullptr) munmap(const_cast<uint8_t*>(bytes_), length_);
 }
 
-std::span<const uint8_t> Window::Piece(size_t index) const {
+std::span<const uint8_t> MappedWindow::Piece(size_t index) const {
   const size_t offset = index * pieceBytes_;
   return {bytes_ + offset, std::min(pieceBytes_, length_ - offset)};
 }

@@ -13,13 +13,13 @@ struct WindowSizes {
   size_t pieceBytes = 0;
 };
 
-class Window {
+class MappedWindow {
  public:
   // Maps length bytes of fd from offset, read ahead sequentially; Mapped() tells whether it could.
-  Window(int fd, uint64_t offset, size_t length, size_t pieceBytes);
-  ~Window();
-  Window(const Window&) = delete;
-  Window& operator=(const Window&) = delete;
+  MappedWindow(int fd, uint64_t offset, size_t length, size_t pieceBytes);
+  ~MappedWindow();
+  MappedWindow(const MappedWindow&) = delete;
+  MappedWindow& operator=(const MappedWindow&) = delete;
 
   bool Mapped() const { return bytes_ != nullptr; }
   const uint8_t* Bytes() const { return bytes_; }
@@ -36,22 +36,22 @@ class Window {
 
 // How a walk over the windows ended: every window handled, one that could not be mapped
 // (the rest of the file is left to be read from offset), or handle stopped it.
-enum class Mapped { Whole, Rest, Stopped };
+enum class WindowWalk { Whole, Rest, Stopped };
 
 // Hands each window of a file of sizeBytes to handle, in order, until it returns false.
 // offset is where the windows ended. A file that reports no size may still have bytes to
 // read: it is left whole to the rest.
 template <typename Handle>
-Mapped ForEachWindow(int fd, uint64_t sizeBytes, WindowSizes sizes, uint64_t& offset,
-                     const Handle& handle) {
+WindowWalk ForEachWindow(int fd, uint64_t sizeBytes, WindowSizes sizes, uint64_t& offset,
+                         const Handle& handle) {
   offset = 0;
-  if (sizeBytes == 0) return Mapped::Rest;
+  if (sizeBytes == 0) return WindowWalk::Rest;
   for (; offset < sizeBytes; offset += sizes.windowBytes) {
     const auto length =
         static_cast<size_t>(std::min<uint64_t>(sizes.windowBytes, sizeBytes - offset));
-    Window window(fd, offset, length, sizes.pieceBytes);
-    if (!window.Mapped()) return Mapped::Rest;
-    if (!handle(window)) return Mapped::Stopped;
+    MappedWindow window(fd, offset, length, sizes.pieceBytes);
+    if (!window.Mapped()) return WindowWalk::Rest;
+    if (!handle(window)) return WindowWalk::Stopped;
   }
-  return Mapped::Whole;
+  return WindowWalk::Whole;
 }

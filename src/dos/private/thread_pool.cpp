@@ -104,11 +104,11 @@ Crew& SharedCrew() {
 
 }  // namespace
 
-CrewWhenWanted::CrewWhenWanted(bool allowed)
+PieceThreads::PieceThreads(bool allowed)
     : hold_(CrewInUse, std::defer_lock),
       allowed_(allowed && ThreadsToUse() > 1 && hold_.try_lock()) {}
 
-void CrewWhenWanted::Run(const std::function<void()>& work) {
+void PieceThreads::Run(const std::function<void()>& work) {
   if (allowed_) {
     SharedCrew().Run(work);
   } else {

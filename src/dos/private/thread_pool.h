@@ -10,11 +10,12 @@
 #include <functional>
 #include <mutex>
 
-class CrewWhenWanted {
+// The threads, held for one reading of a file in pieces while it lives.
+class PieceThreads {
  public:
   // Takes the threads for the caller's count when allowed, there are several cores to run
   // them and no other count holds them.
-  explicit CrewWhenWanted(bool allowed);
+  explicit PieceThreads(bool allowed);
   bool Allowed() const { return allowed_; }
   // work on every thread and on the caller when allowed, else on the caller alone; returns
   // when all are done.
