@@ -14,9 +14,12 @@ Stamp StampOf(const struct stat& status) {
   return Stamp{status.st_dev, status.st_ino, status.st_size, status.st_mtim};
 }
 
-// It lives as long as the program: giving back every name at exit would only take time.
-std::unordered_map<std::string, FolderNames>& NameCache =
-    *new std::unordered_map<std::string, FolderNames>;
+// Every folder's names, by its real host path: the cache this module owns, made at its first
+// use and given back when the program ends.
+std::unordered_map<std::string, FolderNames>& NameCache() {
+  static std::unordered_map<std::string, FolderNames> Cache;
+  return Cache;
+}
 
 struct CloseDir {
   void operator()(DIR* dir) const { closedir(dir); }
@@ -29,7 +32,7 @@ bool Before(const timespec& a, const timespec& b) {
 }  // namespace
 
 FolderNames& NamesOf(const std::string& folder) {
-  return NameCache[folder];
+  return NameCache()[folder];
 }
 
 bool StillWhole(const std::string& folder, const FolderNames& names) {
@@ -89,11 +92,11 @@ DosResult<FolderListing> ListFolder(const std::string& folder) {
 }
 
 std::optional<FolderListing> WholeListing(const std::string& folder) {
-  const auto names = NameCache.find(folder);
-  if (names == NameCache.end() || !StillWhole(folder, names->second)) return std::nullopt;
+  const auto names = NameCache().find(folder);
+  if (names == NameCache().end() || !StillWhole(folder, names->second)) return std::nullopt;
   return names->second.entries;
 }
 
 void ForgetFolderNames() {
-  NameCache.clear();
+  NameCache().clear();
 }
