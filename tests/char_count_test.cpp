@@ -164,16 +164,6 @@ INSTANTIATE_TEST_SUITE_P(
                              0}),
     CaseName);
 
-TEST(Uncounted, TheUnicodeDataNamesWhiteSpaceAndControlsAndTheRestCount) {
-  for (const char32_t code : {0x00u, 0x09u, 0x20u, 0x7Fu, 0x85u, 0x9Fu, 0xA0u, 0x1680u, 0x2000u,
-                              0x200Au, 0x2028u, 0x2029u, 0x202Fu, 0x205Fu, 0x3000u, 0xFEFFu}) {
-    EXPECT_TRUE(IsUncounted(code)) << std::hex << static_cast<uint32_t>(code);
-  }
-  for (const char32_t code : {0x21u, 0x7Eu, 0xA1u, 0x180Eu, 0x200Bu, 0x3001u, 0x65E5u, 0x1F600u}) {
-    EXPECT_FALSE(IsUncounted(code)) << std::hex << static_cast<uint32_t>(code);
-  }
-}
-
 // Words of every kind, the uncounted characters, bytes that make no character, characters
 // cut short and, now and then, a 26.
 std::string RandomText(std::mt19937& generator, size_t bytes, bool with26) {

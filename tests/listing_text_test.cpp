@@ -1,11 +1,11 @@
 // The listing's texts in memory: the search mask made of what the user typed, the rows of
 // five names in cells of 14 characters, the count line and the listing file's place.
+#include "browser/listing_text.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
-
-#include "browser/listing_text.h"
 
 namespace {
 
