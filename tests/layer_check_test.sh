@@ -26,7 +26,7 @@ planted() {
 
 sh "$check" "$src" || { echo "the tree itself does not pass"; failures=1; }
 planted "machine includes app" machine/heap.cpp '#include "app/main_screen.h"'
-planted "dos includes toolkit" dos/dosfs.cpp '#include "toolkit/kit.h"'
+planted "dos includes toolkit" dos/paths.cpp '#include "toolkit/kit.h"'
 planted "reports includes host" reports/count_and_report.cpp '#include "host/runner.h"'
 planted "count includes reports" count/char_count.cpp '#include "reports/report_file.h"'
 planted "count includes toolkit" count/nonblank_scan.h '#include "toolkit/kit.h"'
