@@ -59,7 +59,7 @@ export CMAKE_BUILD_PARALLEL_LEVEL := $(JOBS)
 export CTEST_PARALLEL_LEVEL := $(JOBS)
 SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 # The test binary that ThreadSanitizer's tree builds and runs.
-TSAN_TESTS := reports_tests
+TSAN_TESTS := count_tests
 
 .PHONY: run test bench deps build clean fuzz random-sessions web web-page web-test-deps
 

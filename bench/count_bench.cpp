@@ -26,8 +26,8 @@
 
 #include "bench_support.h"
 #include "ceiling.h"
-#include "host/runner.h"
-#include "reports/nonblank_count.h"
+#include "count/nonblank_count.h"
+#include "dos/dosfs.h"
 
 extern char** environ;
 
@@ -104,13 +104,10 @@ void Result(const char* what, const char* target, double measured, bool met) {
   if (!met) ++Failures;
 }
 
-bool StartOnDriveB(const std::string& folder, const char* program) {
-  std::string drive = "B=" + folder;
-  std::string name = program;
-  std::string headless = "--headless";
-  std::string driveOption = "--drive";
-  std::vector<char*> argv{name.data(), headless.data(), driveOption.data(), drive.data()};
-  return StartHost(static_cast<int>(argv.size()), argv.data(), "", nullptr).exitCode == -1;
+// Only the DOS file system is set up: the count needs nothing else of the machine.
+bool StartOnDriveB(const std::string& folder) {
+  ResetDosFs();
+  return MapDrive('B', folder);
 }
 
 // The peak resident size of this process in MiB, from its own memory: ru_maxrss would also
@@ -147,7 +144,7 @@ bool CountInOwnProcess(const std::string& folder, const std::string& name) {
 }
 
 int CountAlone(const std::string& folder, const std::string& name) {
-  if (!StartOnDriveB(folder, "count_bench")) return 2;
+  if (!StartOnDriveB(folder)) return 2;
   const int64_t count = CountNonBlank("B:\\" + name).nonBlank;
   const double peakMib = OwnPeakMib();
   std::printf("5 GiB file: counted %lld, peak resident size of the count %.1f MiB\n",
@@ -166,7 +163,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string folder = pattern;
-  if (!StartOnDriveB(folder, "count_bench")) return 1;
+  if (!StartOnDriveB(folder)) return 1;
 
   struct Case {
     const char* label;

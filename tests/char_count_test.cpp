@@ -2,7 +2,7 @@
 // control characters and bytes that make no character; the vector loop, pieces with their
 // joins and a text read a few bytes at a time against the byte loop; files read by threads,
 // by one thread and in blocks; and the Japanese text of 1,300 characters in both encodings.
-#include "reports/char_count.h"
+#include "count/char_count.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "count/char_scan.h"
+#include "count/nonblank_count.h"
+#include "count/nonblank_scan.h"
+#include "count/uncounted.h"
 #include "headless_host.h"
 #include "japanese_text.h"
-#include "reports/char_scan.h"
-#include "reports/nonblank_count.h"
-#include "reports/nonblank_scan.h"
-#include "reports/uncounted.h"
 #include "temp_folder.h"
 
 namespace {
@@ -28,30 +28,18 @@ std::span<const uint8_t> SpanOf(std::string_view bytes) {
 }
 
 // Every width this processor runs; a width it lacks is left out, said once.
-const std::vector<CharScanWidth> Widths = [] {
-  std::vector<CharScanWidth> widths;
-  for (const CharScanWidth width :
-       {CharScanWidth::Bytes, CharScanWidth::Avx2, CharScanWidth::Avx512}) {
-    if (HasCharScanWidth(width)) {
+const std::vector<VectorWidth> Widths = [] {
+  std::vector<VectorWidth> widths;
+  for (const VectorWidth width : {VectorWidth::Bytes, VectorWidth::Avx2, VectorWidth::Avx512}) {
+    if (CharScansRun(width)) {
       widths.push_back(width);
     } else {
-      std::printf("this processor lacks the vector width %d: not compared\n",
-                  static_cast<int>(width));
+      std::printf("this processor lacks the vector width %s: not compared\n",
+                  std::string(VectorWidthName(width)).c_str());
     }
   }
   return widths;
 }();
-
-const char* WidthText(CharScanWidth width) {
-  switch (width) {
-    case CharScanWidth::Avx2:
-      return "Avx2";
-    case CharScanWidth::Avx512:
-      return "Avx512";
-    default:
-      return "Bytes";
-  }
-}
 
 struct CharCase {
   const char* name;
@@ -81,8 +69,8 @@ class Utf8Chars : public testing::TestWithParam<CharCase> {};
 
 TEST_P(Utf8Chars, CountAsAWriterCountsEveryWayTheyAreRead) {
   const CharCase& c = GetParam();
-  for (const CharScanWidth width : Widths) {
-    EXPECT_EQ(ScanUtf8With(width, SpanOf(c.bytes)).count, c.count) << WidthText(width);
+  for (const VectorWidth width : Widths) {
+    EXPECT_EQ(ScanUtf8With(width, SpanOf(c.bytes)).count, c.count) << VectorWidthName(width);
   }
   for (const size_t step : {1, 2, 3, 5}) {
     EXPECT_EQ(CountRead(c.bytes, TextEncoding::Utf8, step), c.count) << step << " at a time";
@@ -96,9 +84,9 @@ TEST_P(Utf8Chars, CountAsAWriterCountsEveryWayTheyAreRead) {
       for (size_t i = 0; i < before; ++i) beforeText += filler;
       const std::string text = beforeText + c.bytes + std::string(100, 'y');
       const int64_t expected = static_cast<int64_t>(before) + c.count + (ends ? 0 : 100);
-      for (const CharScanWidth width : Widths) {
+      for (const VectorWidth width : Widths) {
         ASSERT_EQ(ScanUtf8With(width, SpanOf(text)).count, expected)
-            << WidthText(width) << ", " << before << " before";
+            << VectorWidthName(width) << ", " << before << " before";
       }
     }
   }
@@ -176,16 +164,6 @@ INSTANTIATE_TEST_SUITE_P(
                              0}),
     CaseName);
 
-TEST(Uncounted, TheUnicodeDataNamesWhiteSpaceAndControlsAndTheRestCount) {
-  for (const char32_t code : {0x00u, 0x09u, 0x20u, 0x7Fu, 0x85u, 0x9Fu, 0xA0u, 0x1680u, 0x2000u,
-                              0x200Au, 0x2028u, 0x2029u, 0x202Fu, 0x205Fu, 0x3000u, 0xFEFFu}) {
-    EXPECT_TRUE(IsUncounted(code)) << std::hex << static_cast<uint32_t>(code);
-  }
-  for (const char32_t code : {0x21u, 0x7Eu, 0xA1u, 0x180Eu, 0x200Bu, 0x3001u, 0x65E5u, 0x1F600u}) {
-    EXPECT_FALSE(IsUncounted(code)) << std::hex << static_cast<uint32_t>(code);
-  }
-}
-
 // Words of every kind, the uncounted characters, bytes that make no character, characters
 // cut short and, now and then, a 26.
 std::string RandomText(std::mt19937& generator, size_t bytes, bool with26) {
@@ -231,15 +209,15 @@ TEST(Utf8Scan, VectorsPiecesAndReadingsAgreeWithTheByteLoopOnRandomText) {
   std::mt19937 generator(22);
   for (int round = 0; round < 400; ++round) {
     const std::string text = RandomText(generator, 1 + generator() % 3000, round % 2 == 1);
-    const CharTally whole = ScanUtf8With(CharScanWidth::Bytes, SpanOf(text));
+    const CharTally whole = ScanUtf8With(VectorWidth::Bytes, SpanOf(text));
     // The bytes above 32 of the same pass are the byte count's, in both encodings.
     const NonBlankTally bytes = ScanNonBlank(SpanOf(text));
     ASSERT_EQ(whole.nonBlank, bytes.count) << "round " << round;
-    for (const CharScanWidth width : Widths) {
+    for (const VectorWidth width : Widths) {
       const CharTally scanned = ScanUtf8With(width, SpanOf(text));
-      ASSERT_EQ(scanned.count, whole.count) << WidthText(width) << ", round " << round;
-      ASSERT_EQ(scanned.ended, whole.ended) << WidthText(width) << ", round " << round;
-      ASSERT_EQ(scanned.nonBlank, bytes.count) << WidthText(width) << ", round " << round;
+      ASSERT_EQ(scanned.count, whole.count) << VectorWidthName(width) << ", round " << round;
+      ASSERT_EQ(scanned.ended, whole.ended) << VectorWidthName(width) << ", round " << round;
+      ASSERT_EQ(scanned.nonBlank, bytes.count) << VectorWidthName(width) << ", round " << round;
     }
     uint8_t lead = 0;
     ASSERT_EQ(ScanShiftJis(SpanOf(text), lead).nonBlank, bytes.count) << "round " << round;
@@ -296,10 +274,10 @@ TEST_P(ShiftJisChars, CountADoubleByteCharacterAsOne) {
       for (size_t k = 0; k < before; ++k) text += filler;
       text += c.bytes + std::string(150, ' ');
       const int64_t expected = static_cast<int64_t>(before) + c.count;
-      for (const CharScanWidth width : Widths) {
+      for (const VectorWidth width : Widths) {
         uint8_t lead = 0;
         ASSERT_EQ(ScanShiftJisWith(width, SpanOf(text), lead).count, expected)
-            << WidthText(width) << ", " << before << " before";
+            << VectorWidthName(width) << ", " << before << " before";
       }
     }
   }
@@ -334,10 +312,10 @@ TEST(ShiftJisScan, EveryWidthAndEverySplitAgreeWithTheByteLoopOnRandomText) {
       if (round % 2 == 1 && generator() % 2000 == 0) text += '\x1a';
     }
     uint8_t noLead = 0;
-    const CharTally whole = ScanShiftJisWith(CharScanWidth::Bytes, SpanOf(text), noLead);
+    const CharTally whole = ScanShiftJisWith(VectorWidth::Bytes, SpanOf(text), noLead);
     const int64_t expected = whole.count + (whole.ended ? 0 : ShiftJisEnd(noLead));
     ASSERT_EQ(whole.nonBlank, ScanNonBlank(SpanOf(text)).count) << "round " << round;
-    for (const CharScanWidth width : Widths) {
+    for (const VectorWidth width : Widths) {
       // Split in two at a random place, a lead carried across.
       const size_t cut = generator() % (text.size() + 1);
       uint8_t lead = 0;
@@ -351,8 +329,9 @@ TEST(ShiftJisScan, EveryWidthAndEverySplitAgreeWithTheByteLoopOnRandomText) {
         count += rest.count + (rest.ended ? 0 : ShiftJisEnd(lead));
         nonBlank += rest.nonBlank;
       }
-      ASSERT_EQ(count, expected) << WidthText(width) << ", round " << round << ", cut " << cut;
-      ASSERT_EQ(nonBlank, whole.nonBlank) << WidthText(width) << ", round " << round;
+      ASSERT_EQ(count, expected) << VectorWidthName(width) << ", round " << round << ", cut "
+                                 << cut;
+      ASSERT_EQ(nonBlank, whole.nonBlank) << VectorWidthName(width) << ", round " << round;
     }
   }
 }

@@ -843,6 +843,37 @@ TEST_F(DosFsTest, AFileInsideItsFolderIsARegularFileBelowItLinksFollowed) {
   }
 }
 
+// A bounded search keeps each caller's rule: every match, or only the files inside the folder
+// the mask names; the first so many of those, in the search's order.
+TEST_F(DosFsTest, FindNamesKeepsTheFirstNamesItsRuleKeeps) {
+  folder.Folder("REPORT/OLD.REP");
+  folder.File("REPORT/B.REP", "b");
+  folder.File("REPORT/D.REP", "d");
+  folder.File("REPORT/A.REP", "a");
+  folder.File("outside.rep", "out");
+  folder.Link("REPORT/C.REP", "../outside.rep");
+  folder.Link("REPORT/E.REP", "A.REP");
+  struct Case {
+    const char* mask;
+    size_t most;
+    NamesKept kept;
+    const char* names;
+  };
+  const Case cases[] = {
+      {"REPORT\\*.REP", 1000, NamesKept::EveryMatch, "A.REP,B.REP,C.REP,D.REP,E.REP"},
+      {"REPORT\\*.REP", 1000, NamesKept::FilesInsideFolder, "A.REP,B.REP,D.REP,E.REP"},
+      {"D:\\REPORT\\*.REP", 3, NamesKept::FilesInsideFolder, "A.REP,B.REP,D.REP"},
+      {"REPORT\\*.REP", 2, NamesKept::EveryMatch, "A.REP,B.REP"},
+      {"REPORT\\*.REP", 0, NamesKept::EveryMatch, ""},
+      {"REPORT\\*.TXT", 1000, NamesKept::EveryMatch, ""},
+      {"MISSING\\*.*", 1000, NamesKept::FilesInsideFolder, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Joined(FindNames(c.mask, ArchiveAttr, c.most, c.kept)), c.names)
+        << c.mask << ", at most " << c.most << ", rule " << static_cast<int>(c.kept);
+  }
+}
+
 TEST(SplitPath, DirectoryNameAndExtension) {
   struct Case {
     const char* path;

@@ -105,19 +105,24 @@ TEST_F(GraphicsTest, BarIsClippedAtTheScreenEdges) {
   }
 }
 
+// The pattern's rows lie on the screen's rows 0 to 7, its bits on the columns 0 to 7 from the
+// left: the bar from (3, 5) begins with row 5 of the pattern (0x01) at column 3.
 TEST_F(GraphicsTest, FillPatternPaintsZeroBitsInColourZeroOnTheScreenGrid) {
   FillScreen(9);
   const uint8_t pattern[8] = {0xAA, 0x55, 0xFF, 0x00, 0x80, 0x01, 0xF0, 0x0F};
   SetFillPattern(pattern, 12);
-  Bar(3, 5, 50, 40);
-  for (int y = 5; y <= 40; ++y) {
-    for (int x = 3; x <= 50; ++x) {
-      const bool one = (pattern[y % 8] & (0x80 >> (x % 8))) != 0;
-      ASSERT_EQ(GetPixel(x, y), one ? 12 : 0) << "at " << x << "," << y;
-    }
-  }
-  EXPECT_EQ(GetPixel(2, 5), 9);
-  EXPECT_EQ(GetPixel(51, 40), 9);
+  Bar(3, 5, 12, 12);
+  EXPECT_EQ(Picture(2, 4, 13, 13),
+            "999999999999\n"
+            "9....C.....9\n"  // row 5: 0x01
+            "9C....CCCC.9\n"  // row 6: 0xF0
+            "9.CCCC....C9\n"  // row 7: 0x0F
+            "9.C.C.C.C.C9\n"  // row 8: 0xAA
+            "9C.C.C.C.C.9\n"  // row 9: 0x55
+            "9CCCCCCCCCC9\n"  // row 10: 0xFF
+            "9..........9\n"  // row 11: 0x00
+            "9.....C....9\n"  // row 12: 0x80
+            "999999999999\n");
 
   SetFillStyle(EmptyFill, 12);
   Bar(100, 100, 109, 109);

@@ -1,10 +1,13 @@
 #!/bin/sh
 # The layers of src/ lean one way: a file includes headers of its own folder and of the
-# folders below it, and only app includes host. Only host names SDL, X11 or libpng, in
-# sources and in CMake files alike, and host/screen, the part the window and the page share,
-# includes neither of them. Prints each file that breaks the rule and fails.
+# folders below it, and only app includes host. The count engine knows nothing of the
+# program: it stands on dos and machine alone. A layer's private/ folder is its own: no other
+# layer includes from it. Only host names SDL, X11 or libpng, in sources and in CMake files
+# alike, and host/screen, the part the window and the page share, includes neither of them.
+# Prints each file that breaks the rule and fails.
 #
 #   app -> browser -> reports -> toolkit -> dos -> machine
+#   reports -> count -> dos -> machine
 #   app -> host -> dos, machine
 #
 # usage: layer_check.sh SRC
@@ -17,11 +20,12 @@ allowed() {
   case "$1" in
     machine) echo "machine" ;;
     dos) echo "dos machine" ;;
+    count) echo "count dos machine" ;;
     host) echo "host dos machine" ;;
     toolkit) echo "toolkit dos machine" ;;
-    reports) echo "reports toolkit dos machine" ;;
-    browser) echo "browser reports toolkit dos machine" ;;
-    app) echo "app browser reports toolkit dos machine host" ;;
+    reports) echo "reports count toolkit dos machine" ;;
+    browser) echo "browser reports count toolkit dos machine" ;;
+    app) echo "app browser reports count toolkit dos machine host" ;;
     *) echo "" ;;
   esac
 }
@@ -30,7 +34,7 @@ broken=0
 for file in $(find . -name '*.h' -o -name '*.cpp' | sed 's#^\./##' | sort); do
   layer=${file%%/*}
   if [ -z "$(allowed "$layer")" ]; then
-    echo "$file: in no layer (machine, dos, host, toolkit, reports, browser, app)"
+    echo "$file: in no layer (machine, dos, count, host, toolkit, reports, browser, app)"
     broken=1
     continue
   fi
@@ -39,6 +43,12 @@ for file in $(find . -name '*.h' -o -name '*.cpp' | sed 's#^\./##' | sort); do
       *" $used "*) ;;
       *) echo "$file: $layer includes $used, which it may not"; broken=1 ;;
     esac
+  done
+  for used in $(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([a-z_]*\)\/private\/.*/\1/p' "$file" | sort -u); do
+    if [ "$used" != "$layer" ]; then
+      echo "$file: $layer includes from $used/private/, which is $used's own"
+      broken=1
+    fi
   done
 done
 

@@ -26,9 +26,15 @@ planted() {
 
 sh "$check" "$src" || { echo "the tree itself does not pass"; failures=1; }
 planted "machine includes app" machine/heap.cpp '#include "app/main_screen.h"'
-planted "dos includes toolkit" dos/dosfs.cpp '#include "toolkit/kit.h"'
-planted "reports includes host" reports/count.cpp '#include "host/runner.h"'
-planted "host includes reports" host/runner.cpp '#include "reports/count.h"'
+planted "dos includes toolkit" dos/paths.cpp '#include "toolkit/kit.h"'
+planted "reports includes host" reports/count_and_report.cpp '#include "host/runner.h"'
+planted "count includes reports" count/char_count.cpp '#include "reports/report_file.h"'
+planted "count includes toolkit" count/nonblank_scan.h '#include "toolkit/kit.h"'
+planted "dos includes count" dos/pieces.cpp '#include "count/char_scan.h"'
+planted "host includes dos's private part" host/runner.cpp '#include "dos/private/thread_pool.h"'
+planted "count includes dos's private part" count/char_count.cpp '#include "dos/private/mapped_window.h"'
+planted "app includes dos's private part" app/main.cpp '#  include "dos/private/short_names.h"'
+planted "host includes reports" host/runner.cpp '#include "reports/count_and_report.h"'
 planted "SDL below host" toolkit/kit.cpp '#include <SDL.h>'
 planted "libpng in a CMake file below host" dos/CMakeLists.txt 'target_link_libraries(qm_dos PNG::PNG)'
 planted "a folder of no layer" extra/thing.h '#include "machine/heap.h"'

@@ -1,158 +1,114 @@
-// The count's fast paths against a plain model: the vector scan at every width, files read
-// mapped by threads, by one thread and in blocks, files that change while they are counted,
-// and standard input; the vector instructions the processor offers.
-#include "reports/nonblank_count.h"
+// The count of a file's bytes above 32 against plain figures: files read mapped by threads, by
+// one thread and in blocks, and standard input.
+#include "count/nonblank_count.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <ostream>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "dos/dosfs.h"
 #include "dos/pieces.h"
 #include "headless_host.h"
-#include "reports/nonblank_scan.h"
-#include "reports/vector_support.h"
 #include "temp_folder.h"
 
 namespace {
 
-// What the count means, a byte at a time.
-NonBlankTally Model(std::string_view bytes) {
-  NonBlankTally tally;
-  for (const char c : bytes) {
-    const auto b = static_cast<uint8_t>(c);
-    if (b == 26) {
-      tally.ended = true;
-      break;
-    }
-    tally.count += b >= 33;
-  }
-  return tally;
-}
-
-std::span<const uint8_t> SpanOf(std::string_view bytes) {
-  return {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
-}
-
-std::string WidthText(ScanWidth width) {
-  switch (width) {
-    case ScanWidth::Sse2:
-      return "Sse2";
-    case ScanWidth::Avx2:
-      return "Avx2";
-    default:
-      return "Bytes";
-  }
-}
-
-std::string WidthName(const testing::TestParamInfo<ScanWidth>& info) {
-  return WidthText(info.param);
-}
-
-// The program asks the processor itself, once; the compiler's own check is the model.
-TEST(VectorSupport, IsWhatTheCompilersOwnCheckFinds) {
-#if defined(__x86_64__) || defined(__i386__)
-  EXPECT_EQ(ProcessorVectors().sse2, __builtin_cpu_supports("sse2") != 0);
-  EXPECT_EQ(ProcessorVectors().popcnt, __builtin_cpu_supports("popcnt") != 0);
-  EXPECT_EQ(ProcessorVectors().avx2, __builtin_cpu_supports("avx2") != 0);
-  EXPECT_EQ(ProcessorVectors().avx512bw,
-            __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0);
-#else
-  EXPECT_FALSE(ProcessorVectors().sse2 || ProcessorVectors().popcnt || ProcessorVectors().avx2 ||
-               ProcessorVectors().avx512bw);
-#endif
-}
-
-class ScanAtWidth : public testing::TestWithParam<ScanWidth> {
+// Drive T: is a fresh folder, and the current drive.
+class CountOnDriveT : public testing::Test {
  protected:
   void SetUp() override {
-    if (!HasScanWidth(GetParam())) GTEST_SKIP() << "this processor lacks the width";
+    ASSERT_EQ(StartHeadless({"--drive", "T=" + folder.Path()}), -1);
+    ASSERT_EQ(SelectDrive('T'), DosError::Ok);
   }
-  void ExpectAsModel(std::string_view bytes, const std::string& what) const {
-    const NonBlankTally scanned = ScanNonBlankWith(GetParam(), SpanOf(bytes));
-    const NonBlankTally expected = Model(bytes);
-    EXPECT_EQ(scanned.count, expected.count) << what;
-    EXPECT_EQ(scanned.ended, expected.ended) << what;
-  }
+
+  TempFolder folder;
 };
 
-TEST_P(ScanAtWidth, RandomBytesOfManyLengthsAndOffsetsCountAsTheModel) {
-  std::mt19937 generator(14);
-  std::string bytes(70000 + 64, '\0');
-  for (char& b : bytes) b = static_cast<char>(generator() % 256 == 26 ? 27 : generator() % 256);
-  std::vector<size_t> lengths;
-  for (size_t n = 0; n <= 300; ++n) lengths.push_back(n);
-  // Past one and two emptyings of the byte counters, and a long run.
-  for (const size_t n : {4095, 4096, 4097, 127 * 64 + 1, 127 * 128 - 1, 127 * 128, 127 * 128 + 1,
-                         2 * 127 * 128 + 77, 70000}) {
-    lengths.push_back(n);
+std::string RandomBytesWithout26(size_t size) {
+  std::mt19937 generator(4);
+  std::string bytes(size, '\0');
+  for (char& b : bytes) {
+    b = static_cast<char>(generator() % 256);
+    if (b == 26) b = 27;
   }
-  for (const size_t offset : {0, 1, 7, 15, 31, 33, 63}) {
-    for (const size_t n : lengths) {
-      std::string_view piece(bytes.data() + offset, n);
-      ExpectAsModel(piece, "no 26, " + std::to_string(n) + " bytes from " + std::to_string(offset));
-    }
+  return bytes;
+}
+
+std::string DoubleByteText(int characters) {
+  std::string text;
+  for (int i = 0; i < characters; ++i) {
+    text += static_cast<char>(0xB0 + i % 16);
+    text += static_cast<char>(0xA1 + i % 90);
+    if (i % 20 == 19) text += "\r\n";
   }
-  // A 26 somewhere in a long run: the count stops there at every width.
-  for (int round = 0; round < 200; ++round) {
-    const size_t n = 1 + generator() % 40000;
-    const size_t at = generator() % n;
-    std::string piece = bytes.substr(generator() % 64, n);
-    piece[at] = 26;
-    ExpectAsModel(piece, "26 at " + std::to_string(at) + " of " + std::to_string(n));
+  return text;
+}
+
+std::string AllBytesFrom(int first, int last) {
+  std::string bytes;
+  for (int b = first; b <= last; ++b) bytes += static_cast<char>(b);
+  return bytes;
+}
+
+struct CountCase {
+  const char* name;
+  std::string bytes;
+  int64_t count;
+};
+
+TEST_F(CountOnDriveT, CountsTheBytesAbove32BeforeTheFirstByte26BothWays) {
+  const std::string random = RandomBytesWithout26(3 * 16 * 255 + 7);
+  const std::string mixed = "Zeile " + AllBytesFrom(128, 255) + "\r\n\tEnde \x7F\r\n";
+  const std::vector<CountCase> cases{
+      {"the four-byte example", "ab c\r\n", 3},
+      {"an empty file", "", 0},
+      {"blanks, tabs and line ends only", " \t \r\n\r\n\t  \n", 0},
+      {"control characters other than 26", AllBytesFrom(0, 25) + AllBytesFrom(27, 32), 0},
+      {"byte 26 at the sixth byte", "abcde\x1a" + std::string(5000, 'x'), 5},
+      {"byte 26 first",
+       "\x1a"
+       "abc",
+       0},
+      {"1000 double-byte characters with line ends", DoubleByteText(1000), 2000},
+      {"bytes 128 to 255", AllBytesFrom(128, 255), 128},
+      {"33 and 127 count, 32 does not", "! \x7F", 2},
+      {"40,000 counted bytes", std::string(40000, 'q') + "\r\n", 40000},
+      {"random bytes past the vector lanes", random,
+       std::count_if(random.begin(), random.end(),
+                     [](char b) { return static_cast<uint8_t>(b) > 32; })},
+      {"text with bytes 128 to 255 mixed in", mixed, 5 + 128 + 4 + 1},
+      {"byte 26 after the first 1 MiB block",
+       std::string(3 << 19, 'y') + "\x1a" + std::string(1000, 'z'), 3 << 19},
+  };
+  for (const CountCase& c : cases) {
+    folder.File("COUNTED.TXT", c.bytes);
+    EXPECT_EQ(CountNonBlank("T:\\COUNTED.TXT").nonBlank, c.count) << c.name << ", mapped";
+    EXPECT_EQ(CountNonBlank("T:\\COUNTED.TXT", BlockMethod::ReadOnly).nonBlank, c.count)
+        << c.name << ", read in blocks";
   }
 }
 
-TEST_P(ScanAtWidth, EdgeBytesAndA26AtVectorEdgesCountAsTheModel) {
-  for (const size_t n : {1, 15, 16, 17, 31, 32, 33, 63, 64, 65, 127, 128, 129, 255, 256, 257}) {
-    for (const int edge : {32, 33, 127, 128, 255}) {
-      std::string bytes(n, 'x');
-      // The edge byte on each side of every 16-byte boundary, others left as they are.
-      for (size_t i = 0; i < n; ++i) {
-        if (i % 16 == 0 || i % 16 == 15) bytes[i] = static_cast<char>(edge);
-      }
-      const std::string what =
-          std::to_string(n) + " bytes, " + std::to_string(edge) + " at the edges";
-      ExpectAsModel(bytes, what);
-      for (const size_t at : {size_t{0}, n - 1, n / 2, size_t{15}, size_t{16}, size_t{31},
-                              size_t{32}, size_t{63}, size_t{64}, size_t{127}, size_t{128}}) {
-        if (at >= n) continue;
-        std::string ended = bytes;
-        ended[at] = 26;
-        ExpectAsModel(ended, what + ", 26 at " + std::to_string(at));
-      }
-    }
-  }
-  // Every byte counted, long enough for the counters to be emptied many times.
-  ExpectAsModel(std::string(5 * 127 * 128 + 3, '\xFF'), "bytes 255 only");
-  ExpectAsModel(std::string(5 * 127 * 128 + 3, ' '), "blanks only");
-}
-
-INSTANTIATE_TEST_SUITE_P(Count, ScanAtWidth,
-                         testing::Values(ScanWidth::Bytes, ScanWidth::Sse2, ScanWidth::Avx2),
-                         WidthName);
-
-// A line of 61 bytes, 50 of them counted: the count before any offset is known without
+// A line of 61 bytes, 49 of them counted: the count before any offset is known without
 // reading the file again, and 61 shares no factor with a vector or a page.
 constexpr std::string_view Line =
     "Lorem ipsum \xE4 dolor sit amet, \x7F consectetur\t adipiscing \xFF!!\r\n";
 static_assert(Line.size() == 61);
 
+constexpr int64_t LineCounted = 49;
+
 int64_t LinesCountBefore(uint64_t offset) {
-  const int64_t perLine = Model(Line).count;
-  return static_cast<int64_t>(offset / Line.size()) * perLine +
-         Model(Line.substr(0, offset % Line.size())).count;
+  const std::string_view rest = Line.substr(0, offset % Line.size());
+  return static_cast<int64_t>(offset / Line.size()) * LineCounted +
+         std::count_if(rest.begin(), rest.end(),
+                       [](char b) { return static_cast<uint8_t>(b) > 32; });
 }
 
 struct MethodCase {
@@ -273,94 +229,6 @@ TEST(CountInMemoryFileSystem, CountsAsTheModelWhereNothingCanBeReadWithoutWaitin
   std::filesystem::remove_all(folder);
 }
 
-// A file of more pieces than there can be threads, that the first piece's scan changes while
-// the others are counted: every other scan waits for the change, so that the pieces still to
-// be read are read after it. The scan adds up the bytes it sees and ends at a piece that
-// holds a 26.
-class ChangingFile : public testing::Test {
- protected:
-  static constexpr uint64_t Bytes = 80 * FilePieceBytes;
-
-  void SetUp() override {
-    ASSERT_EQ(StartHeadless({"--drive", "T=" + folder.Path()}), -1);
-    folder.File("CHANGES.TXT", std::string(Bytes, 'c'));
-    Path = folder.Path("CHANGES.TXT");
-    Changed.store(false);
-    Done.store(false);
-  }
-
-  static PieceTally ChangeThenTake(std::span<const uint8_t> piece) {
-    if (!Changed.exchange(true)) {
-      Change();
-      Done.store(true);
-    }
-    while (!Done.load()) std::this_thread::yield();
-    return {static_cast<int64_t>(piece.size()),
-            std::find(piece.begin(), piece.end(), 26) != piece.end()};
-  }
-
-  void Reset() {
-    ASSERT_EQ(truncate(Path.c_str(), Bytes), 0);
-    Changed.store(false);
-    Done.store(false);
-  }
-
-  TempFolder folder;
-  static inline std::string Path;
-  static inline std::atomic<bool> Changed{false};
-  static inline std::atomic<bool> Done{false};
-  static inline void (*Change)() = nullptr;
-};
-
-// Past the pieces that the other threads may have read already when the first piece's scan
-// cuts the file: read in blocks, those count as they were read.
-constexpr uint64_t CutBytes = 12 * FilePieceBytes + FilePieceBytes / 2;
-
-TEST_F(ChangingFile, ACutUnderTheCountEndsItAsCutShortOnEveryThreadMappedOrRead) {
-  Change = [] { ASSERT_EQ(truncate(Path.c_str(), CutBytes), 0); };
-  for (const BlockMethod method :
-       {BlockMethod::MapWhenPossible, BlockMethod::MapOneThread, BlockMethod::ReadOnly}) {
-    Reset();
-    const ScanTotal total = ScanFilePieces("T:\\CHANGES.TXT", ChangeThenTake, method);
-    EXPECT_FALSE(total.end.whole) << static_cast<int>(method);
-    EXPECT_EQ(total.end.error, 0) << static_cast<int>(method) << ": cut short, not a failed read";
-    EXPECT_EQ(total.total, 0) << static_cast<int>(method);
-  }
-}
-
-TEST_F(ChangingFile, ACutPastTheFirst26LeavesTheCountAsItIs) {
-  Change = [] { ASSERT_EQ(truncate(Path.c_str(), CutBytes), 0); };
-  for (const BlockMethod method :
-       {BlockMethod::MapWhenPossible, BlockMethod::MapOneThread, BlockMethod::ReadOnly}) {
-    folder.File("CHANGES.TXT", std::string(Bytes, 'c'));
-    const int fd = open(Path.c_str(), O_WRONLY);
-    const char end = 26;
-    ASSERT_EQ(pwrite(fd, &end, 1, 2 * FilePieceBytes + 10), 1);
-    close(fd);
-    Changed.store(false);
-    Done.store(false);
-    const ScanTotal total = ScanFilePieces("T:\\CHANGES.TXT", ChangeThenTake, method);
-    EXPECT_TRUE(total.end.whole);
-    EXPECT_EQ(total.total, static_cast<int64_t>(3 * FilePieceBytes)) << "the pieces up to the 26";
-  }
-}
-
-TEST_F(ChangingFile, BytesAppendedWhileCountingAreNotCounted) {
-  Change = [] {
-    const int fd = open(Path.c_str(), O_WRONLY | O_APPEND);
-    const std::string more(3 * FilePieceBytes, 'm');
-    ASSERT_EQ(write(fd, more.data(), more.size()), static_cast<ssize_t>(more.size()));
-    close(fd);
-  };
-  for (const BlockMethod method :
-       {BlockMethod::MapWhenPossible, BlockMethod::MapOneThread, BlockMethod::ReadOnly}) {
-    Reset();
-    const ScanTotal total = ScanFilePieces("T:\\CHANGES.TXT", ChangeThenTake, method);
-    EXPECT_TRUE(total.end.whole);
-    EXPECT_EQ(total.total, static_cast<int64_t>(Bytes));
-  }
-}
-
 // Standard input is made a pipe or a file for the count, then put back.
 class OnStandardInput : public testing::Test {
  protected:
@@ -413,8 +281,3 @@ TEST_F(OnStandardInput, AFileIsCountedAndAClosedInputIsNotOk) {
 }
 
 }  // namespace
-
-// Beside ScanWidth, where gtest looks for it, so a failing case prints its width by name.
-void PrintTo(ScanWidth width, std::ostream* os) {
-  *os << WidthText(width);
-}

@@ -1,4 +1,5 @@
-// The line scrambler, the value texts and the report file they make.
+// The line scrambler, the value texts, the report file they make and the split of a counted
+// file's name into its parts.
 #include "reports/report_file.h"
 
 #include <gtest/gtest.h>
@@ -268,6 +269,45 @@ TEST_F(ReportFile, AStartUpFolderIsHeldWholeOrNotAtAll) {
   EXPECT_EQ(folder.Read("REPORT/LETTER.REP"), earlier);
   SetHomeDir("");
   EXPECT_TRUE(ReportDir.Empty()) << "no start-up folder that a DOS path reaches";
+}
+
+struct SplitCase {
+  const char* name;
+  const char* dir;
+  const char* baseName;
+  const char* ext;
+};
+
+// The parts a count splits a name into, from drive T:'s folder WORK as the current directory.
+TEST(SplitFileName, SplitsTheNameIntoLocationBaseNameAndExtension) {
+  TempFolder folder;
+  ASSERT_EQ(StartHeadless({"--drive", "T=" + folder.Path()}), -1);
+  ASSERT_EQ(SelectDrive('T'), DosError::Ok);
+  folder.Folder("WORK");
+  ASSERT_EQ(ChangeDir("T:\\WORK"), DosError::Ok);
+  const std::string longDir = "C:\\" + std::string(30, 'A') + "\\" + std::string(40, 'B');
+  const std::vector<SplitCase> cases{
+      {"C:\\LETTER.DOC", "C:", "LETTER", ".DOC"},
+      {"C:\\TEXT\\LETTER.DOC", "C:\\TEXT", "LETTER", ".DOC"},
+      {"letter.doc", "T:\\WORK", "letter", ".doc"},
+      {"A:NAME.TXT", "A:", "NAME", ".TXT"},
+      {"C:\\TEXT\\README", "C:\\TEXT", "README", ""},
+      {"C:\\TEXT\\A.B.C", "C:\\TEXT", "A", ".B.C"},
+      {"C:\\TEXT\\VERYLONGNAME.HTML", "C:\\TEXT", "VERYLONG", ".HTM"},
+      {"C:\\TEXT\\", "C:\\TEXT", "", ""},
+      {"C:/TEXT/LETTER.DOC", "C:/TEXT", "LETTER", ".DOC"},
+      {"C:/LETTER.DOC", "C:", "LETTER", ".DOC"},
+  };
+  for (const SplitCase& c : cases) {
+    const FileNameParts parts = SplitFileName(c.name);
+    EXPECT_EQ(parts.FileDir.View(), c.dir) << c.name;
+    EXPECT_EQ(parts.FileBaseName.View(), c.baseName) << c.name;
+    EXPECT_EQ(parts.FileExt.View(), c.ext) << c.name;
+  }
+  // A deep location is kept whole, so the stored report names its file.
+  EXPECT_EQ(SplitFileName(longDir + "\\X.TXT").FileDir.View(), longDir);
+  ASSERT_EQ(ChangeDir("T:\\"), DosError::Ok);
+  EXPECT_EQ(SplitFileName("README").FileDir.View(), "T:") << "the root of the current drive";
 }
 
 }  // namespace

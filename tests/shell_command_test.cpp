@@ -79,24 +79,34 @@ TEST_F(ShellCount, AfterADoubleDashEveryArgumentIsAFile) {
   EXPECT_EQ(result.output, "4 4 2 --json\n");
 }
 
-TEST_F(ShellCount, JsonGivesOneObjectPerFileAndNoTotal) {
-  scenario_.WriteFile("say \"hi\".txt", "a");
-  // Options may follow the files, as with wc.
-  const CommandResult result = Count({"one.txt", "--json", "say \"hi\".txt"});
-  EXPECT_EQ(result.exitCode, 0) << result.errorText;
-  EXPECT_EQ(result.output,
-            "{\"name\":\"one.txt\",\"size\":6,\"count\":3,\"figure\":1}\n"
-            "{\"name\":\"say \\\"hi\\\".txt\",\"size\":1,\"count\":1,\"figure\":0}\n");
-}
-
-TEST_F(ShellCount, JsonStaysJsonForANameThatIsNoUtf8) {
-  scenario_.WriteFile("caf\xc3\xa9.txt", "a");  // well-formed: kept as it is
-  scenario_.WriteFile("caf\xe9.txt", "a");      // Latin-1: no UTF-8
-  const CommandResult result = Count({"--json", "caf\xc3\xa9.txt", "caf\xe9.txt"});
-  EXPECT_EQ(result.exitCode, 0) << result.errorText;
-  EXPECT_EQ(result.output,
-            "{\"name\":\"caf\xc3\xa9.txt\",\"size\":1,\"count\":1,\"figure\":0}\n"
-            "{\"name\":\"caf\\ufffd.txt\",\"size\":1,\"count\":1,\"figure\":0}\n");
+// One object a file and no total; a name is a JSON string whatever its bytes: escaped quotes,
+// well-formed UTF-8 kept as it is, and a byte of no UTF-8 (Latin-1) as U+FFFD. Options may
+// follow the files, as with wc.
+TEST_F(ShellCount, JsonGivesOneObjectPerFileAndStaysJsonWhateverTheNames) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> files;
+    std::vector<std::string> args;
+    std::string output;
+  };
+  const Case cases[] = {
+      {"a quoted name, the option after a file",
+       {"say \"hi\".txt"},
+       {"one.txt", "--json", "say \"hi\".txt"},
+       "{\"name\":\"one.txt\",\"size\":6,\"count\":3,\"figure\":1}\n"
+       "{\"name\":\"say \\\"hi\\\".txt\",\"size\":1,\"count\":1,\"figure\":0}\n"},
+      {"names in UTF-8 and in Latin-1",
+       {"caf\xc3\xa9.txt", "caf\xe9.txt"},
+       {"--json", "caf\xc3\xa9.txt", "caf\xe9.txt"},
+       "{\"name\":\"caf\xc3\xa9.txt\",\"size\":1,\"count\":1,\"figure\":0}\n"
+       "{\"name\":\"caf\\ufffd.txt\",\"size\":1,\"count\":1,\"figure\":0}\n"},
+  };
+  for (const Case& c : cases) {
+    for (const std::string& file : c.files) scenario_.WriteFile(file, "a");
+    const CommandResult result = Count(c.args);
+    EXPECT_EQ(result.exitCode, 0) << c.name << ": " << result.errorText;
+    EXPECT_EQ(result.output, c.output) << c.name;
+  }
 }
 
 TEST_F(ShellCount, AReportThatCannotBeWrittenIsNamedAndTheEndIs1) {

@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
   std::ostringstream out;
   out << "// Made by tools/uncountedgen from Debian's unicode-data (" << version
       << "):\n// the control characters (Cc) and the white space (White_Space). Do not edit.\n"
-      << "#include \"reports/uncounted.h\"\n\n"
+      << "#include \"count/uncounted.h\"\n\n"
       << "std::span<const CodeRange> UnicodeUncounted() {\n"
       << "  static constexpr CodeRange Ranges[] = {\n";
   for (const auto& [first, last] : merged) {

@@ -15,12 +15,13 @@
 #include "machine/keys.h"
 #include "machine/mouse.h"
 #include "machine/program_end.h"
-#include "reports/count.h"
+#include "reports/count_and_report.h"
 #include "reports/file_check.h"
 #include "reports/report_state.h"
 #include "reports/viewer.h"
+#include "toolkit/graphics_start.h"
 #include "toolkit/kit.h"
-#include "toolkit/menu_bar.h"
+#include "toolkit/main_menu_buttons.h"
 #include "toolkit/pointer.h"
 
 namespace {
@@ -85,14 +86,11 @@ void DrawMainScreen() {
   DrawStatusText(50, 451);
 }
 
-// The command cycle's last character read from the keyboard and the command it has chosen.
-uint8_t KeyChar = 1;
-uint8_t CommandCode = NoCommand;
-
-// One command cycle's poll, until CommandCode holds a command.
-void PollCommand() {
-  KeyChar = 1;
-  CommandCode = NoCommand;
+// One command cycle's poll: the command it chose. KeyChar is the cycle's last character read
+// from the keyboard.
+uint8_t PollCommand() {
+  uint8_t KeyChar = 1;
+  uint8_t CommandCode = NoCommand;
   ShowPointer();
   while (CommandCode == NoCommand) {
     MouseFunc = MouseQuery;
@@ -130,6 +128,7 @@ void PollCommand() {
   }
   HidePointer();
   SetColor(0);
+  return CommandCode;
 }
 
 // The File command with a name given from outside, in place of the dialog: the name is
@@ -141,8 +140,8 @@ void OpenFile(std::string_view dosPath) {
   CountAndReport();
 }
 
-void RunCommand() {
-  switch (CommandCode) {
+void RunCommand(uint8_t commandCode) {
+  switch (commandCode) {
     case QuitCommand:
       HoldButtonDown(MenuQuitButton, MenuPressMs);
       break;
@@ -197,9 +196,10 @@ void RunQuillmark(std::string_view fileToOpen) {
   SelectedFile = " ";
   DrawMainScreen();
   if (!fileToOpen.empty()) OpenFile(fileToOpen);
+  uint8_t CommandCode = NoCommand;
   do {
-    PollCommand();
-    RunCommand();
+    CommandCode = PollCommand();
+    RunCommand(CommandCode);
   } while (CommandCode != QuitCommand);
   ChangeDir(HomeDir);
   CloseGraph();

@@ -44,20 +44,20 @@ int Help(int argc, char** argv) {
     Print(HelpHelp);
     return ShellDone;
   }
-  if (!line.refusal.empty()) return Refuse("help", line.refusal);
+  if (!line.refusal.empty()) return RefuseArgument("help", line.refusal);
   if (line.operands.empty()) {
     Print(ProgramUsage());
     return ShellDone;
   }
-  if (line.operands.size() > 1) return Refuse("help", "one subcommand at most");
+  if (line.operands.size() > 1) return RefuseArgument("help", "one subcommand at most");
   for (const Subcommand& subcommand : Subcommands) {
     if (subcommand.name == line.operands[0]) {
       Print(subcommand.help);
       return ShellDone;
     }
   }
-  return Refuse("help", "no subcommand " + QuotedInText(line.operands[0]) +
-                            " (subcommands: " + SubcommandNames() + ")");
+  return RefuseArgument("help", "no subcommand " + QuotedInText(line.operands[0]) +
+                                    " (subcommands: " + SubcommandNames() + ")");
 }
 
 }  // namespace

@@ -12,14 +12,14 @@
 #include <vector>
 
 #include "app/shell_output.h"
+#include "count/char_count.h"
+#include "count/nonblank_count.h"
 #include "dos/dosfs.h"
 #include "host/host_input.h"
 #include "host/host_options.h"
 #include "host/name_quoting.h"
 #include "host/runner.h"
-#include "reports/char_count.h"
-#include "reports/count.h"
-#include "reports/nonblank_count.h"
+#include "reports/report_file.h"
 #include "reports/report_state.h"
 
 const std::string_view ShellCountHelp =
@@ -428,38 +428,38 @@ int ShellCount(int argc, char** argv) {
     if (taken.code == TotalOptionCode) totalName = taken.value;
     if (taken.code == Files0OptionCode) listPath = taken.value;
   }
-  if (!line.refusal.empty()) return Refuse("count", line.refusal);
+  if (!line.refusal.empty()) return RefuseArgument("count", line.refusal);
   if (charsAsked) options.chars = TextEncoding::Utf8;
   if (encodingName) {
     options.chars = EncodingNamed(*encodingName);
     if (!options.chars) {
-      return Refuse("count", NotOneOf("--encoding", *encodingName, EncodingNames));
+      return RefuseArgument("count", NotOneOf("--encoding", *encodingName, EncodingNames));
     }
-    if (!charsAsked) return Refuse("count", "--encoding goes with --chars");
+    if (!charsAsked) return RefuseArgument("count", "--encoding goes with --chars");
   }
   if (totalName) {
     const auto named = std::find_if(TotalLines.begin(), TotalLines.end(),
                                     [&](const auto& word) { return word.first == *totalName; });
     if (named == TotalLines.end()) {
-      return Refuse("count", NotOneOf("--total", *totalName, TotalLines));
+      return RefuseArgument("count", NotOneOf("--total", *totalName, TotalLines));
     }
     options.totalLine = named->second;
   }
   if (options.json &&
       (options.totalLine == TotalLine::Always || options.totalLine == TotalLine::Only)) {
-    return Refuse("count", "--json gives one object a file and no total: --total=" + *totalName +
-                               " goes with the columns");
+    return RefuseArgument("count", "--json gives one object a file and no total: --total=" +
+                                       *totalName + " goes with the columns");
   }
   if (listPath && !line.operands.empty()) {
-    return Refuse("count", "extra operand " + QuotedInText(line.operands[0]) +
-                               ": file operands cannot be combined with --files0-from");
+    return RefuseArgument("count", "extra operand " + QuotedInText(line.operands[0]) +
+                                       ": file operands cannot be combined with --files0-from");
   }
   if (options.report && !listPath &&
       (line.operands.empty() ||
        std::find(line.operands.begin(), line.operands.end(), "-") != line.operands.end())) {
-    return Refuse("count", "--report needs files: standard input has no report");
+    return RefuseArgument("count", "--report needs files: standard input has no report");
   }
-  if (clock && !SetClock(*clock)) return Refuse("count", ClockRefusal(*clock));
+  if (clock && !SetClock(*clock)) return RefuseArgument("count", ClockRefusal(*clock));
   if (StartShellHost(clock ? clock->c_str() : nullptr) >= 0) return ShellBadArgument;
   if (options.report) UseReportFolderHere();
 

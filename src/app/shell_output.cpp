@@ -2,8 +2,9 @@
 
 #include <cstdio>
 
+#include "count/utf8.h"
 #include "host/name_quoting.h"
-#include "reports/utf8.h"
+#include "machine/ascii.h"
 
 void Say(const std::string& line) {
   std::fprintf(stderr, "quillmark: %s\n", line.c_str());
@@ -13,7 +14,7 @@ void SayOf(std::string_view name, const std::string& what) {
   Say(QuotedName(name) + ": " + what);
 }
 
-int Refuse(std::string_view subcommand, const std::string& why) {
+int RefuseArgument(std::string_view subcommand, const std::string& why) {
   Say(std::string(subcommand) + ": " + why);
   std::fputs("Try 'quillmark help' for more information.\n", stderr);
   return ShellBadArgument;
@@ -50,7 +51,7 @@ std::string JsonText(std::string_view text) {
 std::string Shown(std::string_view name) {
   std::string shown(name);
   for (char& c : shown) {
-    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+    if (IsAsciiControl(static_cast<unsigned char>(c))) c = '?';
   }
   return shown;
 }

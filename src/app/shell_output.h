@@ -31,7 +31,7 @@ void Say(const std::string& line);
 void SayOf(std::string_view name, const std::string& what);
 // A usage error: why the subcommand's arguments are refused, then a line that points to the
 // help, as coreutils give it; returns ShellBadArgument.
-int Refuse(std::string_view subcommand, const std::string& why);
+int RefuseArgument(std::string_view subcommand, const std::string& why);
 void Print(std::string_view text);
 
 // A JSON string of a text. Host names are bytes: one that is not part of well-formed UTF-8

@@ -96,8 +96,8 @@ int ShellReport(int argc, char** argv) {
   const CommandLine line = ReadCommandLine(argc, argv, 2, JsonAndHelp);
   const auto json = JsonAsked(line, ShellReportHelp);
   if (!json) return ShellDone;
-  if (!line.refusal.empty()) return Refuse("report", line.refusal);
-  if (line.operands.empty()) return Refuse("report", "which report? give FILE.REP");
+  if (!line.refusal.empty()) return RefuseArgument("report", line.refusal);
+  if (line.operands.empty()) return RefuseArgument("report", "which report? give FILE.REP");
   bool all = true;
   bool first = true;
   for (const std::string& file : line.operands) {
@@ -125,8 +125,8 @@ int ShellReports(int argc, char** argv) {
   const CommandLine line = ReadCommandLine(argc, argv, 2, JsonAndHelp);
   const auto json = JsonAsked(line, ShellReportsHelp);
   if (!json) return ShellDone;
-  if (!line.refusal.empty()) return Refuse("reports", line.refusal);
-  if (line.operands.size() > 1) return Refuse("reports", "one folder at most");
+  if (!line.refusal.empty()) return RefuseArgument("reports", line.refusal);
+  if (line.operands.size() > 1) return RefuseArgument("reports", "one folder at most");
   const std::string dir = line.operands.empty() ? "." : line.operands[0];
   if (StartShellHost(nullptr) >= 0) return ShellBadArgument;
   const auto dosDir = DosPathOfHost(dir);

@@ -15,21 +15,24 @@ namespace {
 constexpr int BarSteps = 200;
 constexpr uint32_t BarStepMs = 50;
 
-// The About lines are drawn 80 to 132 pixels below this reference y.
-int16_t AboutTop = 290;
+// The About lines are drawn 80 to 132 pixels below the panel's reference y, AboutTop, which
+// starts here and steps up to the last.
+constexpr int16_t FirstAboutTop = 290;
+constexpr int16_t AboutTopStep = 10;
+constexpr int16_t LastAboutTop = 160;
 
-// Stamps the blank strip over the four lines of the previous step; the last stamp gives
-// the strip back when the panel ends. A copy of the strip saved at y 420 is the very desktop
-// it covers: the shade repeats every two rows, and every stamp lies an even number of rows
-// from 420.
-void WipeAboutLines(bool last) {
+// Stamps the blank strip over the four lines drawn from aboutTop; the last stamp gives the
+// strip back when the panel ends. A copy of the strip saved at y 420 is the very desktop it
+// covers: the shade repeats every two rows, and every stamp lies an even number of rows from
+// 420.
+void WipeAboutLines(int16_t aboutTop, bool last) {
   for (const int offset : {130, 90, 118}) {
-    PutImage(163, AboutTop + offset, DialogRegion.image, NormalPut);
+    PutImage(163, aboutTop + offset, DialogRegion.image, NormalPut);
   }
   if (last) {
-    RestoreRegion(163, AboutTop + 78, DialogRegion);
+    RestoreRegion(163, aboutTop + 78, DialogRegion);
   } else {
-    PutImage(163, AboutTop + 78, DialogRegion.image, NormalPut);
+    PutImage(163, aboutTop + 78, DialogRegion.image, NormalPut);
   }
 }
 
@@ -75,13 +78,13 @@ void ShowSplash(std::string_view title, std::string_view releaseDate) {
 
 void AboutPanel() {
   HidePointer();
-  AboutTop = 290;
+  int16_t AboutTop = FirstAboutTop;
   DialogRegion = SaveRegion(163, 420, 474, 432);
-  while (!KeyPressed() && AboutTop > 160) {
+  while (!KeyPressed() && AboutTop > LastAboutTop) {
     Delay(50);
     if (!KeyPressed()) Delay(100);
-    WipeAboutLines(false);
-    AboutTop = static_cast<int16_t>(AboutTop - 10);
+    WipeAboutLines(AboutTop, false);
+    AboutTop = static_cast<int16_t>(AboutTop - AboutTopStep);
     SetColor(14);
     CenterText("Email", AboutTop + 80);
     CenterText("Homepage", AboutTop + 120);
@@ -90,6 +93,6 @@ void AboutPanel() {
     CenterText(MakerWebAddress, AboutTop + 132);
   }
   WaitKeyOrClick();
-  WipeAboutLines(true);
+  WipeAboutLines(AboutTop, true);
   ShowPointer();
 }

@@ -8,7 +8,7 @@
 #include "machine/graphics.h"
 #include "machine/keyboard.h"
 #include "machine/keys.h"
-#include "reports/count.h"
+#include "reports/count_and_report.h"
 #include "reports/report_state.h"
 #include "toolkit/bounded_string.h"
 #include "toolkit/kit.h"

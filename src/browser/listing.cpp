@@ -1,5 +1,8 @@
 #include "browser/listing.h"
 
+#include <string>
+#include <vector>
+
 #include "browser/listing_pane.h"
 #include "dos/dosfs.h"
 #include "dos/textfile.h"
@@ -8,8 +11,6 @@
 #include "reports/report_state.h"
 #include "toolkit/edit_line.h"
 #include "toolkit/kit.h"
-
-FoundNameTable FoundNames;
 
 namespace {
 
@@ -25,16 +26,13 @@ BoundedString<255> AskMask() {
   return mask;
 }
 
-int16_t SearchFiles(std::string_view mask) {
-  SearchRec search;
-  int16_t fileCount = 0;
-  DosError status = FindFirst(mask, ArchiveAttr, search);
-  while (status == DosError::Ok && fileCount < MaxFoundNames) {
-    FoundNames[fileCount] = search.found.name;
-    ++fileCount;
-    status = FindNext(search);
-  }
-  return fileCount;
+// The names found fill FoundNames from its first entry, in the search's order; a search stops
+// at the 1000th name.
+int16_t SearchFiles(std::string_view mask, FoundNameTable& FoundNames) {
+  const std::vector<std::string> names =
+      FindNames(mask, ArchiveAttr, MaxFoundNames, NamesKept::EveryMatch);
+  for (size_t i = 0; i < names.size(); ++i) FoundNames[i] = names[i];
+  return static_cast<int16_t>(names.size());
 }
 
 // Holds the listing file that this listing wrote whole, while the listing is open. Only that
@@ -51,7 +49,7 @@ void EraseListingFile() {
 // and the grid then finds no names (an old file kept in its place is not this listing's). However
 // the program ends while the listing is open, the file goes with it; only a script left running
 // keeps it, for its caller to read.
-void WriteListingFile(std::string_view dir, int16_t fileCount) {
+void WriteListingFile(std::string_view dir, const FoundNameTable& FoundNames, int16_t fileCount) {
   TextFile& file = ListingFile;
   Assign(file, ListingSwapFile());
   // A start-up folder that HomeDir could not hold leaves no place for the file.
@@ -88,12 +86,13 @@ void ListFiles(bool allFiles) {
     return;
   }
   fileMask = NormaliseMask(fileMask);
-  for (auto& name : FoundNames) name = "";
+  // The names the search found, in its order; the entries past its count are empty.
+  FoundNameTable FoundNames;
   DrawListingPane();
-  const int16_t fileCount = SearchFiles(fileMask);
+  const int16_t fileCount = SearchFiles(fileMask, FoundNames);
 
   // The grid names a picked file by the mask's directory, as typed, and the name found.
-  WriteListingFile(SplitPath(fileMask).dir, fileCount);
+  WriteListingFile(SplitPath(fileMask).dir, FoundNames, fileCount);
   ListingRowTable listingRows;
   const int16_t lastRow = BuildRows(FoundNames, fileCount, listingRows);
 

@@ -14,10 +14,6 @@
 #include "browser/listing_text.h"
 #include "dos/textfile.h"
 
-// The names the last listing's search found, in the search's order; the entries past its
-// count are empty. A search stops at the 1000th name.
-extern FoundNameTable FoundNames;
-
 // allFiles takes the mask "*.*" without asking. Returns when the browser closes; an empty
 // mask closes it at once, with nothing searched, written or deleted.
 void ListFiles(bool allFiles);

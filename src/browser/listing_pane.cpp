@@ -8,10 +8,10 @@
 #include "machine/graphics.h"
 #include "machine/keyboard.h"
 #include "machine/keys.h"
-#include "reports/count.h"
+#include "reports/count_and_report.h"
 #include "reports/file_check.h"
 #include "toolkit/kit.h"
-#include "toolkit/menu_bar.h"
+#include "toolkit/main_menu_buttons.h"
 #include "toolkit/scroll_bar.h"
 
 namespace {

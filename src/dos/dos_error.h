@@ -1,4 +1,5 @@
-// DOS's error codes, and the result of a DOS call that gives a value or fails with one.
+// DOS's error codes, the host's errors in them, and the result of a DOS call that gives a
+// value or fails with one.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +25,11 @@ enum class DosError : uint16_t {
   NotOpenForOutput = 105,
   DeviceWriteFault = 160,
 };
+
+// The DOS error for a failed host call on a file or folder, from the C library's error number.
+DosError DosErrorFromErrno(int hostErrno);
+// The DOS error for a folder that cannot be opened or read.
+DosError FolderErrorFromErrno(int hostErrno);
 
 // A value, or the error that kept the call from giving one (never DosError::Ok).
 template <typename T>

@@ -71,6 +71,15 @@ struct SearchRec {
 DosError FindFirst(std::string_view mask, uint8_t attr, SearchRec& search);
 DosError FindNext(SearchRec& search);
 
+// Which entries FindNames keeps of those a search hands out: every one, or only the regular
+// files (links followed) that lie inside the folder the mask names them in, as
+// FileInsideItsFolder tells.
+enum class NamesKept { EveryMatch, FilesInsideFolder };
+// The 8.3 names of the entries that FindFirst and FindNext give for mask and attr and that
+// kept keeps, in the search's order: the first most of them.
+std::vector<std::string> FindNames(std::string_view mask, uint8_t attr, size_t most,
+                                   NamesKept kept);
+
 // "C:\" at a drive's root, "C:\HOME\ANN" below it.
 std::string GetCurrentDir();
 // A leading drive letter and colon selects that drive first; a drive that is not mapped
@@ -152,8 +161,6 @@ bool FileInsideItsFolder(std::string_view dosPath);
 // The same of the file open as fd, opened through the host path hostPath: the check made on
 // the file itself, so that a name swapped for a link after an earlier look cannot pass.
 bool OpenFileInsideItsFolder(int fd, const std::string& hostPath);
-// The DOS error for a failed host call on a file or folder.
-DosError DosErrorFromErrno(int hostErrno);
 // Why the host cannot reach the entry that a DOS path names, through its links: the C
 // library's error number of the call that fails (ELOOP for a link in a loop, ENOENT for a
 // broken one, or for a path that leads to no entry at all); 0 when the host reaches it.

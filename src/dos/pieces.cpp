@@ -13,12 +13,12 @@
 #include <limits>
 #include <vector>
 
-#include "dos/bus_error_guard.h"
 #include "dos/dosfs.h"
 #include "dos/host_fd.h"
-#include "dos/mapped_window.h"
-#include "dos/page_cache.h"
-#include "dos/thread_pool.h"
+#include "dos/private/bus_error_guard.h"
+#include "dos/private/mapped_window.h"
+#include "dos/private/page_cache.h"
+#include "dos/private/thread_pool.h"
 
 namespace {
 
@@ -28,9 +28,10 @@ constexpr size_t ThreadedWindowBytes = size_t{8} << 20;
 // reading holds no pages, so only its tallies grow with it.
 constexpr size_t SharedStretchBytes = size_t{1} << 30;
 constexpr size_t NoPiece = std::numeric_limits<size_t>::max();
+constexpr WindowSizes FileWindows{FileWindowBytes, FilePieceBytes};
 
 // The descriptor of a regular file opened for reading, or -1.
-int OpenRegular(std::string_view dosPath, uint64_t& sizeBytes) {
+int OpenRegularDosFile(std::string_view dosPath, uint64_t& sizeBytes) {
   const auto host = ResolveDosPath(dosPath);
   if (!host || !host->exists) return -1;
   const int fd = open(host->path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -155,19 +156,19 @@ PieceEdge Tail(std::span<const uint8_t> piece) {
   return tail;
 }
 
-// What a piece adds to the total after the bytes before it, and the edge it leaves.
-int64_t JoinedValue(PieceJoin join, PieceEdge& before, const PieceEdge& head, const PieceEdge& tail,
-                    int64_t value) {
-  if (join == nullptr) return value;
-  if (before.size > 0) value += join(before.Bytes(), head.Bytes());
+// What a piece's units add to the total after the bytes before it, and the edge it leaves.
+int64_t JoinedUnits(PieceJoin join, PieceEdge& before, const PieceEdge& head, const PieceEdge& tail,
+                    int64_t units) {
+  if (join == nullptr) return units;
+  if (before.size > 0) units += join(before.Bytes(), head.Bytes());
   before.Append(tail.Bytes());
-  return value;
+  return units;
 }
 
 // The tallies of one stretch of the file, its pieces taken in file order. A piece past the
-// first that is last, or past one whose reading failed, is not needed and not taken. A piece
-// that comes short of its length ends the file there, unless the file was cut short under the
-// reading or a read failed (ShortBecause): then the reading is not whole.
+// first that ends the reading, or past one whose reading failed, is not needed and not taken.
+// A piece that comes short of its length ends the file there, unless the file was cut short
+// under the reading or a read failed (ShortBecause): then the reading is not whole.
 class StretchTallies {
  public:
   StretchTallies(size_t length, PieceScan scan, PieceJoin join, ReadFile file)
@@ -215,15 +216,16 @@ class StretchTallies {
   bool AddTo(ScanTotal& total, PieceEdge& before) const {
     const size_t end = std::min(bound_.load(), tallies_.size() - 1);
     if (failedAt_.load() <= end) {
-      total = {0, failure_, 0};
+      total = {0, 0, failure_};
       return false;
     }
     for (size_t k = 0; k <= end; ++k) {
       const Piece& piece = tallies_[k];
-      total.total += JoinedValue(join_, before, piece.head, piece.tail, piece.tally.value);
-      total.secondTotal += piece.tally.second;
+      total.countedUnits +=
+          JoinedUnits(join_, before, piece.head, piece.tail, piece.tally.countedUnits);
+      total.countedBytes += piece.tally.countedBytes;
     }
-    return end == tallies_.size() - 1 && !tallies_[end].tally.last;
+    return end == tallies_.size() - 1 && !tallies_[end].tally.ended;
   }
 
  private:
@@ -243,7 +245,7 @@ class StretchTallies {
     return !why.whole;
   }
 
-  // Not past the first piece that is last, nor from a piece whose reading failed on.
+  // Not past the first piece that ends the reading, nor from a piece whose reading failed on.
   bool Needed(size_t k) const {
     return k < tallies_.size() && k <= bound_.load() && k < failedAt_.load();
   }
@@ -256,8 +258,8 @@ class StretchTallies {
     const bool whole = bytes.size() == LengthOf(k);
     if (!whole && FailedShort(k, read.error)) return false;
     tallies_[k] = {scan_(bytes), Head(bytes), Tail(bytes), true};
-    tallies_[k].tally.last = tallies_[k].tally.last || !whole;
-    if (tallies_[k].tally.last) LowerTo(bound_, k);
+    tallies_[k].tally.ended = tallies_[k].tally.ended || !whole;
+    if (tallies_[k].tally.ended) LowerTo(bound_, k);
     return whole;
   }
 
@@ -273,7 +275,7 @@ class StretchTallies {
   ReadEnd failure_;  // why the reading failed at failedAt_
 };
 
-void TakeMappedPieces(StretchTallies& tallies, const Window& window) {
+void TakeMappedPieces(StretchTallies& tallies, const MappedWindow& window) {
   volatile size_t at = NoPiece;
   while (!ReadGuarded(window.Bytes(), window.Length(), [&] {
     tallies.TakeInOrder([&](size_t k) {
@@ -290,15 +292,15 @@ void TakeMappedPieces(StretchTallies& tallies, const Window& window) {
 // from the first that is not, the caller reads the rest of the stretch in order, which the
 // disk's read-ahead serves best.
 void ScanRead(int fd, uint64_t offset, uint64_t sizeBytes, PieceScan scan, PieceJoin join,
-              CrewWhenWanted& crew, ScanTotal& total, PieceEdge& before) {
+              PieceThreads& threads, ScanTotal& total, PieceEdge& before) {
   if (sizeBytes == 0) {
     const ReadStop stop = TakeRead(fd, [&](std::span<const uint8_t> bytes) {
       const PieceTally tally = scan(bytes);
-      total.total += JoinedValue(join, before, Head(bytes), Tail(bytes), tally.value);
-      total.secondTotal += tally.second;
-      return !tally.last;
+      total.countedUnits += JoinedUnits(join, before, Head(bytes), Tail(bytes), tally.countedUnits);
+      total.countedBytes += tally.countedBytes;
+      return !tally.ended;
     });
-    if (stop.error != 0) total = {0, {false, stop.error}, 0};
+    if (stop.error != 0) total = {0, 0, {false, stop.error}};
     return;
   }
   // The disk's read-ahead doubled, as cat asks for it.
@@ -313,10 +315,10 @@ void ScanRead(int fd, uint64_t offset, uint64_t sizeBytes, PieceScan scan, Piece
     };
     // A stretch whose first byte is not in memory wakes no thread, and the disk's read-ahead
     // starts where the reading in order goes on.
-    if (crew.Allowed() && length >= ThreadedWindowBytes) {
+    if (threads.Allowed() && length >= ThreadedWindowBytes) {
       const Residency first = ByteCached(fd, offset);
       if (first.cached) {
-        crew.Run([&] { tallies.Share([&](size_t k) { return piece(k, first.flags); }); });
+        threads.Run([&] { tallies.Share([&](size_t k) { return piece(k, first.flags); }); });
       }
     }
     tallies.TakeInOrder([&](size_t k) { return piece(k, 0); });
@@ -328,23 +330,24 @@ void ScanRead(int fd, uint64_t offset, uint64_t sizeBytes, PieceScan scan, Piece
 
 ReadEnd ReadFileBlocks(std::string_view dosPath, const BlockSink& take, BlockMethod method) {
   uint64_t sizeBytes = 0;
-  const HostFd opened(OpenRegular(dosPath, sizeBytes));
+  const HostFd opened(OpenRegularDosFile(dosPath, sizeBytes));
   const ReadFile file{opened.Fd(), sizeBytes};
   if (file.fd < 0) return {};
   if (method != BlockMethod::ReadOnly) {
     const BusErrorCatch catching;
     ReadEnd end;
     uint64_t offset = 0;
-    const Mapped outcome = ForEachWindow(file.fd, sizeBytes, offset, [&](const Window& window) {
-      bool more = true;
-      if (!ReadGuarded(window.Bytes(), window.Length(), [&] {
-            for (size_t k = 0; more && k < window.Pieces(); ++k) more = take(window.Piece(k));
-          })) {
-        end = ShortBecause(file, EIO);
-      }
-      return end.whole && more;
-    });
-    if (outcome != Mapped::Rest) return end;
+    const WindowWalk outcome =
+        ForEachWindow(file.fd, sizeBytes, FileWindows, offset, [&](const MappedWindow& window) {
+          bool more = true;
+          if (!ReadGuarded(window.Bytes(), window.Length(), [&] {
+                for (size_t k = 0; more && k < window.Pieces(); ++k) more = take(window.Piece(k));
+              })) {
+            end = ShortBecause(file, EIO);
+          }
+          return end.whole && more;
+        });
+    if (outcome != WindowWalk::Rest) return end;
     if (lseek(file.fd, static_cast<off_t>(offset), SEEK_SET) < 0) return {false, errno};
   }
   const ReadStop stop = TakeRead(file.fd, take);
@@ -359,27 +362,28 @@ ScanTotal ScanFilePieces(std::string_view dosPath, PieceScan scan, BlockMethod m
   ScanTotal total;
   PieceEdge before;
   uint64_t sizeBytes = 0;
-  const HostFd file(OpenRegular(dosPath, sizeBytes));
+  const HostFd file(OpenRegularDosFile(dosPath, sizeBytes));
   const int fd = file.Fd();
   if (fd < 0) return total;
-  CrewWhenWanted crew(method != BlockMethod::MapOneThread);
+  PieceThreads threads(method != BlockMethod::MapOneThread);
   uint64_t offset = 0;
   // Threads read the pieces they share: a mapping that several threads have read takes as
   // long to undo as the count itself. A file of one piece is read as well, in one call, where
   // a mapping would take several.
   const bool mapping = method == BlockMethod::MapOneThread ||
                        (method == BlockMethod::MapWhenPossible && sizeBytes > FilePieceBytes &&
-                        !(crew.Allowed() && sizeBytes >= ThreadedWindowBytes));
+                        !(threads.Allowed() && sizeBytes >= ThreadedWindowBytes));
   if (mapping) {
     const BusErrorCatch catching;
-    const Mapped outcome = ForEachWindow(fd, sizeBytes, offset, [&](const Window& window) {
-      StretchTallies tallies(window.Length(), scan, join, {fd, sizeBytes});
-      TakeMappedPieces(tallies, window);
-      return tallies.AddTo(total, before);
-    });
-    if (outcome != Mapped::Rest) return total;
+    const WindowWalk outcome =
+        ForEachWindow(fd, sizeBytes, FileWindows, offset, [&](const MappedWindow& window) {
+          StretchTallies tallies(window.Length(), scan, join, {fd, sizeBytes});
+          TakeMappedPieces(tallies, window);
+          return tallies.AddTo(total, before);
+        });
+    if (outcome != WindowWalk::Rest) return total;
   }
-  ScanRead(fd, offset, sizeBytes, scan, join, crew, total, before);
+  ScanRead(fd, offset, sizeBytes, scan, join, threads, total, before);
   return total;
 }
 

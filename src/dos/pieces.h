@@ -49,12 +49,14 @@ struct ReadEnd {
 ReadEnd ReadFileBlocks(std::string_view dosPath, const BlockSink& take,
                        BlockMethod method = BlockMethod::MapWhenPossible);
 
-// What a scan makes of one piece of a file: a figure, and whether the reading ends with
-// this piece; and a second figure, for a scan that counts two things in one reading.
+// What a scan makes of one piece of a file, counting two things in one reading: units that
+// may lie across the edge between two pieces (the characters of a text), which a join mends;
+// bytes, each wholly inside its piece, which simply add up; and whether the reading ends with
+// this piece.
 struct PieceTally {
-  int64_t value = 0;
-  bool last = false;
-  int64_t second = 0;
+  int64_t countedUnits = 0;
+  int64_t countedBytes = 0;
+  bool ended = false;
 };
 // Runs on several threads at once, on pieces in any order, so it may only compute.
 using PieceScan = PieceTally (*)(std::span<const uint8_t> piece);
@@ -62,13 +64,13 @@ using PieceScan = PieceTally (*)(std::span<const uint8_t> piece);
 // A reading that is not whole has the totals 0: what was counted of it tells nothing about
 // what the file holds.
 struct ScanTotal {
-  int64_t total = 0;
+  int64_t countedUnits = 0;
+  int64_t countedBytes = 0;
   ReadEnd end;
-  int64_t secondTotal = 0;
 };
 
 // A scan whose units may lie across the edge between two pieces (a character of several
-// bytes) mends the sum at each edge: join gives what to add for the last PieceEdgeBytes of all
+// bytes) mends their sum at each edge: join gives what to add for the last PieceEdgeBytes of all
 // the bytes before a piece (fewer at the file's start) and the first PieceEdgeBytes of the
 // piece (fewer where it is shorter).
 constexpr size_t PieceEdgeBytes = 3;
@@ -92,9 +94,9 @@ struct PieceEdge {
   }
 };
 
-// The values of the file's pieces added in file order, up to and including the first piece
-// that is last, as if one reader went through them, with join's value at each edge before a
-// piece when there is a join; their second values likewise, without a join. Unless the method
+// The tallies of the file's pieces added in file order, up to and including the first piece
+// that ends the reading, as if one reader went through them: their units with join's value
+// at each edge before a piece when there is a join, their bytes as they are. Unless the method
 // is MapOneThread, the pieces of a large file that are in the page cache are shared out to as
 // many threads as there are cores, each reading its own pieces: undoing a mapping that many
 // threads have read takes as long as counting it. From the first piece that would have to

@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "dos/dosfs.h"
-#include "dos/file_commit.h"
-#include "dos/hidden_file.h"
+#include "dos/private/file_commit.h"
+#include "dos/safe_replacement.h"
+#include "machine/ascii.h"
 
 namespace {
 
 constexpr size_t BufferBytes = 64 * 1024;
 constexpr int EndOfFile = -1;
-constexpr uint8_t CtrlZ = 26;
 
 enum class Mode { Closed, Reading, Writing };
 
@@ -33,11 +33,9 @@ struct TextFileState {
   size_t head = 0;
   size_t tail = 0;
   bool hostEnded = false;
-  // Writing a plain file: the hidden name written to, the name it takes on Close, whether it
-  // replaces an entry there, and whether any byte was lost on the way.
-  std::string temporary;
-  std::string destination;
-  bool replaces = false;
+  // Writing a plain file: the new file that takes the name on Close (none: no path), and
+  // whether any byte was lost on the way.
+  Replacement replacement;
   bool lost = false;
   // The file the last Rewrite put in place, held open for reading it back; -1: none.
   int written = -1;
@@ -67,24 +65,13 @@ bool Flush(TextFileState& file) {
   return true;
 }
 
-// Puts a written file in place of its destination, or removes it when a byte was lost; true
-// when it took the destination's place.
+// Puts a written file in place of its destination, or removes it when a byte was lost (whose
+// error was left pending when it was lost); true when it took the destination's place.
 bool Commit(TextFileState& file) {
-  const char* from = file.temporary.c_str();
-  const char* to = file.destination.c_str();
-  bool placed = false;
-  if (!file.lost) {
-    if (file.replaces) {
-      placed = rename(from, to) == 0;
-    } else {
-      placed = RenameToFreeName(from, to);
-    }
-    if (!placed) Fail(file, errno == EEXIST ? DosError::FileExists : DosError::DiskWriteError);
-  }
-  if (!placed) unlink(from);
-  file.temporary.clear();
-  file.destination.clear();
-  return placed;
+  const DosError placed = FinishReplacement(file.replacement, !file.lost);
+  if (!file.lost) Fail(file, placed);
+  file.replacement = {};
+  return placed == DosError::Ok;
 }
 
 void LetWrittenGo(TextFileState& file) {
@@ -96,12 +83,13 @@ void LetWrittenGo(TextFileState& file) {
 // written whole and put in place stays held.
 void Release(TextFileState& file) {
   if (file.mode == Mode::Writing) Flush(file);
-  const int held = file.temporary.empty() ? -1 : DuplicateDescriptor(file.fd);
+  const bool replacing = !file.replacement.file.path.empty();
+  const int held = replacing ? DuplicateDescriptor(file.fd) : -1;
   if (file.fd >= 0 && close(file.fd) != 0 && file.mode == Mode::Writing) {
     Fail(file, DosError::DiskWriteError);
     file.lost = true;
   }
-  if (!file.temporary.empty() && Commit(file)) {
+  if (replacing && Commit(file)) {
     file.written = held;
   } else if (held >= 0) {
     close(held);
@@ -174,7 +162,7 @@ int Peek(TextFileState& file) {
     file.tail = static_cast<size_t>(got);
   }
   const auto byte = static_cast<uint8_t>(file.buffer[file.head]);
-  return byte == CtrlZ ? EndOfFile : byte;
+  return byte == EndOfFileByte ? EndOfFile : byte;
 }
 
 bool IsLineEnd(int byte) {
@@ -248,37 +236,10 @@ void Rewrite(TextFile& file) {
   TextFileState& state = *file.state;
   const auto host = BeginOpening(state);
   if (!host) return;
-  const char* path = host->path.c_str();
-  struct stat entry {};
-  const bool exists = host->exists && lstat(path, &entry) == 0;
-  // An existing entry is a plain file or a link to one that the user may write; a link is
-  // replaced itself, its target never written. Anything else, a device among them, would
-  // take the bytes and keep none.
-  mode_t mode = 0666;
-  if (exists) {
-    struct stat target {};
-    const bool plain =
-        S_ISREG(entry.st_mode) ||
-        (S_ISLNK(entry.st_mode) && stat(path, &target) == 0 && S_ISREG(target.st_mode));
-    if (!plain) return Fail(state, DosError::AccessDenied);
-    if (access(path, W_OK) != 0) return Fail(state, DosErrorFromErrno(errno));
-    if (S_ISREG(entry.st_mode)) mode = entry.st_mode & 07777;
-  }
-  // Where no temporary can be made nothing is written: in place, a failing write would leave
-  // the old file cut short.
-  const auto [fd, temporary] = CreateHiddenBeside(host->path, mode);
-  if (fd < 0) return Fail(state, DosErrorFromErrno(errno));
-  // A plain file replaced keeps its permissions and its owner where the host lets it (else
-  // it is ours, without the set-user and set-group bits).
-  if (exists && S_ISREG(entry.st_mode)) {
-    const bool owned = (entry.st_uid == geteuid() && entry.st_gid == getegid()) ||
-                       fchown(fd, entry.st_uid, entry.st_gid) == 0;
-    fchmod(fd, owned ? mode : mode & 0777);
-  }
-  state.temporary = temporary;
-  state.destination = host->path;
-  state.replaces = exists;
-  Open(state, fd, Mode::Writing);
+  DosResult<Replacement> replacement = BeginReplacement(host->path, host->exists);
+  if (!replacement) return Fail(state, replacement.Error());
+  state.replacement = *std::move(replacement);
+  Open(state, state.replacement.file.fd, Mode::Writing);
 }
 
 void Close(TextFile& file) {
@@ -338,9 +299,9 @@ void WriteLn(TextFile& file) {
 
 uint8_t ReadChar(TextFile& file) {
   TextFileState& state = *file.state;
-  if (!Readable(state)) return CtrlZ;
+  if (!Readable(state)) return EndOfFileByte;
   const int byte = Peek(state);
-  if (byte == EndOfFile) return CtrlZ;
+  if (byte == EndOfFile) return EndOfFileByte;
   ++state.head;
   return static_cast<uint8_t>(byte);
 }

@@ -9,7 +9,7 @@
 // a device, which could block or never end). Bytes pass through a buffer, not a host call each.
 //
 // Rewrite never writes through a symbolic link and never leaves a file half written: the
-// bytes go to a new file under a hidden name in the same folder (dos/hidden_file.h), which
+// bytes go to a new file under a hidden name in the same folder (dos/safe_replacement.h), which
 // no search for ordinary files finds, and which takes the place of the entry on Close (or when
 // the TextFile is dropped) only when every write and the close succeeded. The entry replaced
 // may be a plain file (its permissions and, where the host lets it, its owner are kept) or a

@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "dos/hidden_file.h"
+#include "dos/safe_replacement.h"
 
 bool WriteInPlace(const std::string& hostPath, const std::function<bool(std::FILE* out)>& write) {
   const HiddenFile file = CreateHiddenBeside(hostPath, 0666);

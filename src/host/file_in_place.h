@@ -1,6 +1,6 @@
 // The host runner's own files (the shots), written whole before they take their names.
 //
-// The bytes go to a new file in the destination's folder (dos/hidden_file.h), which is renamed
+// The bytes go to a new file in the destination's folder (dos/safe_replacement.h), which is renamed
 // over the destination only once every write and the close succeeded: whatever entry had the
 // name is replaced, a symbolic link itself and never what it leads to, so that a link planted
 // under a file's name cannot make the runner write anywhere else. On a failure the new file is

@@ -35,8 +35,7 @@ std::optional<T> Number(std::string_view word, long long low, long long high) {
 bool IsShotName(std::string_view name) {
   if (name.empty() || name.front() == '.') return false;
   for (const char c : name) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 32 || byte == 127 || c == '/') return false;
+    if (IsAsciiControl(static_cast<unsigned char>(c)) || c == '/') return false;
   }
   return true;
 }
@@ -47,7 +46,7 @@ std::string Visible(std::string_view text) {
   std::string shown;
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 32 && byte < 127) {
+    if (IsPrintableAscii(byte)) {
       shown += c;
     } else {
       shown += {'\\', 'x', Hex[byte >> 4], Hex[byte & 15]};

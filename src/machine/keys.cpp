@@ -6,7 +6,7 @@
 
 namespace {
 
-std::optional<int> FunctionNumber(std::string_view digits) {
+std::optional<int> FunctionKeyNumber(std::string_view digits) {
   const auto n = WholeNumber(digits, 1, 10);
   if (!n) return std::nullopt;
   return static_cast<int>(*n);
@@ -45,14 +45,14 @@ std::optional<Keystroke> CtrlLetter(char letter) {
 std::optional<Keystroke> KeyByName(std::string_view name) {
   if (name.size() == 1) {
     const auto c = static_cast<unsigned char>(name[0]);
-    if (c > 32 && c < 127) return Keystroke{c, 0};
+    if (IsVisibleAscii(c)) return Keystroke{c, 0};
     return std::nullopt;
   }
   for (const NamedKey& named : NamedKeys) {
     if (named.name == name) return named.key;
   }
   if (name.starts_with("alt+f") && name.size() > 5) {
-    if (auto n = FunctionNumber(name.substr(5))) return AltFunctionKey(*n);
+    if (auto n = FunctionKeyNumber(name.substr(5))) return AltFunctionKey(*n);
   }
   if (name.starts_with("alt+") && name.size() == 5) {
     const char letter = name[4];
@@ -63,7 +63,7 @@ std::optional<Keystroke> KeyByName(std::string_view name) {
     if (letter >= 'a' && letter <= 'z') return CtrlLetter(letter);
   }
   if (name.starts_with("f") && name.size() > 1) {
-    if (auto n = FunctionNumber(name.substr(1))) return FunctionKey(*n);
+    if (auto n = FunctionKeyNumber(name.substr(1))) return FunctionKey(*n);
   }
   return std::nullopt;
 }

@@ -5,6 +5,7 @@
 
 #include "dos/dosfs.h"
 #include "dos/textfile.h"
+#include "machine/ascii.h"
 #include "reports/report_state.h"
 #include "reports/stored_report.h"
 
@@ -14,9 +15,6 @@ namespace {
 std::string TwoDigits(int value) {
   return {static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
 }
-
-constexpr char FirstPrintable = 32;
-constexpr char LastPrintable = 126;
 
 DosError WriteReportAt(const std::string& dosPath, const ReportTexts& texts) {
   const auto scramble = [](std::string_view plain) {
@@ -43,7 +41,7 @@ DosError WriteReportAt(const std::string& dosPath, const ReportTexts& texts) {
 std::string PrintableText(std::string_view text) {
   std::string printable(text);
   for (char& c : printable) {
-    if (c < FirstPrintable || c > LastPrintable) c = '?';
+    if (!IsPrintableAscii(static_cast<unsigned char>(c))) c = '?';
   }
   return printable;
 }
@@ -119,4 +117,30 @@ bool WriteReportFile(const ReportTexts& texts) {
     written = WriteReportAt(dosPath, texts);
   }
   return written == DosError::Ok;
+}
+
+FileNameParts SplitFileName(std::string_view name) {
+  const PathParts path = SplitPath(name);
+  FileNameParts parts;
+  parts.FileDir = path.dir;
+  parts.FileBaseName = path.name;
+  parts.FileExt = path.ext;
+  if (parts.FileDir.Empty()) parts.FileDir = GetCurrentDir();
+  // A "/" is typed for a "\" and leaves the end of a location the same way.
+  if (const std::string dir = parts.FileDir.Str(); dir.ends_with('\\') || dir.ends_with('/')) {
+    parts.FileDir = std::string_view(dir).substr(0, dir.size() - 1);
+  }
+  return parts;
+}
+
+WrittenReport StoreReport(std::string_view dosPath, int64_t fileSize, int64_t nonBlankCount) {
+  const DosDate date = GetDate();
+  const DosTime time = GetTime();
+  const FileNameParts parts = SplitFileName(dosPath);
+  WrittenReport report{MakeReportTexts(date, time,
+                                       {parts.FileBaseName, parts.FileExt, parts.FileDir, fileSize,
+                                        nonBlankCount, BytesPerChar}),
+                       false};
+  report.stored = WriteReportFile(report.texts);
+  return report;
 }

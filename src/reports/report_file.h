@@ -16,6 +16,8 @@
 #include <string_view>
 
 #include "machine/clock.h"
+#include "reports/report_state.h"
+#include "toolkit/bounded_string.h"
 
 // The scrambler's values, shared by the writer and every reader of reports; changing one
 // makes every stored report unreadable. Readers end a line at CR or LF, a file at byte 26
@@ -58,6 +60,16 @@ struct ReportTexts {
 // text with every byte outside 32 to 126 made "?": what a value text, and a printout, holds.
 std::string PrintableText(std::string_view text);
 
+// The parts of a file's name as a count splits it, each cut to its capacity.
+struct FileNameParts {
+  // Up to the last "\", "/" or ":", without a trailing separator; the current directory
+  // when the name has none.
+  BoundedString<PathCapacity> FileDir;
+  BoundedString<8> FileBaseName;  // up to the first "." after the directory
+  BoundedString<4> FileExt;       // the rest, with its dot
+};
+FileNameParts SplitFileName(std::string_view name);
+
 // The name parts and values of one count, as SplitFileName and the count give them.
 struct CountedFile {
   std::string_view baseName;
@@ -88,3 +100,13 @@ std::string RightAligned(std::string_view text, int width);
 // put under the name while this one was written is replaced as well; anything else that took
 // the name meanwhile is left as it is, and the result is false.
 bool WriteReportFile(const ReportTexts& texts);
+
+// The report of a file counted as a count does it, as CountAndReport stores it: dosPath
+// split into the name parts, the date and time of now, the report file written. stored is
+// false when the report file could not be written whole. The shell's count --report stores
+// its reports through it too.
+struct WrittenReport {
+  ReportTexts texts;
+  bool stored = false;
+};
+WrittenReport StoreReport(std::string_view dosPath, int64_t fileSize, int64_t nonBlankCount);

@@ -38,7 +38,7 @@ std::optional<std::string> Unscrambled(std::string_view stored) {
   if (stored.find('\0') != std::string_view::npos) return std::nullopt;
   std::string plain = Unscramble(stored);
   for (const char c : plain) {
-    if (c < 32 || c > 126) return std::nullopt;
+    if (!IsPrintableAscii(static_cast<unsigned char>(c))) return std::nullopt;
   }
   return plain;
 }

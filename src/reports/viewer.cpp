@@ -12,7 +12,7 @@
 #include "machine/graphics.h"
 #include "machine/keyboard.h"
 #include "machine/keys.h"
-#include "reports/count.h"
+#include "reports/count_and_report.h"
 #include "reports/file_check.h"
 #include "reports/printing.h"
 #include "reports/report_file.h"
@@ -41,9 +41,12 @@ constexpr int ReportLines = 8;
 // that a longer line shows as too long rather than as its start.
 constexpr int WholeLineChars = static_cast<int>(PathCapacity + LabelLength + 1);
 
-std::array<BoundedString<12>, ReportTableSize> ReportNames;
-int16_t ReportCount = 0;
-int16_t ReportIndex = 0;
+// The reports the last build of the list found, in the search's order, and the one selected.
+struct ReportList {
+  std::array<BoundedString<12>, ReportTableSize> ReportNames;
+  int16_t ReportCount = 0;
+  int16_t ReportIndex = 0;
+};
 
 constexpr RegionCorners ViewerRegion{119, 109, 536, 341};
 constexpr ButtonPlace PrintButton{" Print", 188, 300, 2};
@@ -84,11 +87,11 @@ SavedRegion DrawDialog() {
   return SaveRegion(PaneEdge);
 }
 
-void BuildList(SavedRegion paneEdge) {
-  ReportNames.fill({});
+void BuildList(ReportList& list, SavedRegion paneEdge) {
+  list.ReportNames.fill({});
   ClearDetails(paneEdge);
   LabelField(140, 160, 116, 105, "");
-  ReportCount = 0;
+  list.ReportCount = 0;
   SearchRec search;
   // Without a report folder of the start-up folder there is nothing to list: "*.REP" alone
   // would search the current directory.
@@ -96,24 +99,24 @@ void BuildList(SavedRegion paneEdge) {
                                       : FindFirst(ReportDir.Str() + "*.REP", ArchiveAttr, search);
   // A folder with more reports than the table lists only the first ones. A link that leads
   // out of the folder is no report of it: what it leads to may be anyone's file.
-  for (; status == DosError::Ok && ReportCount < ReportTableSize; status = FindNext(search)) {
+  for (; status == DosError::Ok && list.ReportCount < ReportTableSize; status = FindNext(search)) {
     if (!FileInsideItsFolder(ReportDir.Str() + search.found.name)) continue;
-    ReportNames[static_cast<size_t>(ReportCount)] = search.found.name;
-    ++ReportCount;
+    list.ReportNames[static_cast<size_t>(list.ReportCount)] = search.found.name;
+    ++list.ReportCount;
   }
   FillBox(180, 273, 300, 10, 5, 0);
-  const std::string countText = std::to_string(ReportCount);
+  const std::string countText = std::to_string(list.ReportCount);
   SetColor(15);
   OutTextXY(260 + 4 * static_cast<int>(countText.size()), 275, countText + " file(s) found");
-  ReportIndex = 0;
+  list.ReportIndex = 0;
 }
 
-std::string_view SelectedName() {
-  return ReportNames[static_cast<size_t>(ReportIndex)];
+std::string_view SelectedName(const ReportList& list) {
+  return list.ReportNames[static_cast<size_t>(list.ReportIndex)];
 }
 
-std::string SelectedPath() {
-  return ReportDir.Str() + std::string(SelectedName());
+std::string SelectedPath(const ReportList& list) {
+  return ReportDir.Str() + std::string(SelectedName(list));
 }
 
 // What the pane shows of a report, and the name and location lines whole, for Refresh.
@@ -126,9 +129,9 @@ struct Details {
 // A report that cannot be opened, or is short, leaves the missing rows empty. A row is cut
 // to its capacity for the pane, while Refresh needs the whole line: a location cut short
 // could name another file of the same name.
-Details ReadDetails() {
+Details ReadDetails(const ReportList& list) {
   Details details;
-  const auto lines = ReadReportLines(SelectedPath(), WholeLineChars);
+  const auto lines = ReadReportLines(SelectedPath(list), WholeLineChars);
   for (size_t row = 0; row < details.rows.size(); ++row) {
     details.rows[row] = lines[row].substr(0, static_cast<size_t>(RowCapacity[row]));
   }
@@ -138,17 +141,19 @@ Details ReadDetails() {
 }
 
 // Refresh takes its path from the lines read for the pane as last shown.
-Details ShowListAndDetails(SavedRegion paneEdge) {
+Details ShowListAndDetails(const ReportList& list, SavedRegion paneEdge) {
   SetColor(0);
   LabelField(140, 160, 116, 105, "");
   BevelFrame(145, 164, 100, 14, 1);
   SetColor(0);
-  for (int entry = ReportIndex, y = 168; y < 264 && entry < ReportCount; ++entry, y += 12) {
-    OutTextXY(148, y, ReportNames[static_cast<size_t>(entry)]);
+  for (int entry = list.ReportIndex, y = 168; y < 264 && entry < list.ReportCount;
+       ++entry, y += 12) {
+    OutTextXY(148, y, list.ReportNames[static_cast<size_t>(entry)]);
   }
   ClearDetails(paneEdge);
-  const Details details = ReadDetails();
-  OutTextXY(385 - 4 * static_cast<int>(SelectedName().size()), 170, SelectedName());
+  const Details details = ReadDetails(list);
+  const std::string_view name = SelectedName(list);
+  OutTextXY(385 - 4 * static_cast<int>(name.size()), 170, name);
   for (size_t row = 0; row < details.rows.size(); ++row) {
     OutTextXY(285, 187 + 12 * static_cast<int>(row), details.rows[row]);
   }
@@ -177,9 +182,9 @@ void Refresh(const Details& details) {
 // A report that has gone since the pane showed it is not printed: CheckFile has said so. Nor
 // is one that cannot be opened inside its folder (a link out of it put in its place since the
 // list was built), with CheckFile's box all the same.
-void Print() {
+void Print(const ReportList& list) {
   PressButton(PrintButton, ButtonPressMs);
-  SelectedFile = SelectedPath();
+  SelectedFile = SelectedPath(list);
   if (!CheckFile(SelectedFile)) return;
   TextFile report;
   Assign(report, SelectedFile);
@@ -202,9 +207,9 @@ void Print() {
 // A report that cannot be erased (a read-only one) is still found when the next pass builds
 // the list again; one that has gone since the pane showed it is left to CheckFile's box. A
 // link is erased itself, never what it leads to.
-void Delete() {
+void Delete(const ReportList& list) {
   PressButton(DeleteButton, ButtonPressMs);
-  SelectedFile = SelectedPath();
+  SelectedFile = SelectedPath(list);
   if (CheckFile(SelectedFile)) EraseFile(SelectedFile);
 }
 
@@ -212,34 +217,35 @@ void Delete() {
 
 void ReportViewer() {
   const SavedRegion paneEdge = DrawDialog();
-  BuildList(paneEdge);
+  ReportList list;
+  BuildList(list, paneEdge);
   bool rebuild = false;
   uint8_t key = 0;
   do {
-    if (rebuild) BuildList(paneEdge);
+    if (rebuild) BuildList(list, paneEdge);
     rebuild = false;
     Details details;
-    if (ReportCount > 0) details = ShowListAndDetails(paneEdge);
+    if (list.ReportCount > 0) details = ShowListAndDetails(list, paneEdge);
     key = ReadKey();
     // With no reports, or with no byte waiting, an extended key's second byte is left to
     // the next pass, where it counts as an ordinary key.
-    if (key != 0 || ReportCount == 0 || !KeyPressed()) continue;
+    if (key != 0 || list.ReportCount == 0 || !KeyPressed()) continue;
     switch (ReadKey()) {
       case RefreshScan:
         Refresh(details);
         break;
       case PrintScan:
-        Print();
+        Print(list);
         break;
       case DeleteScan:
-        Delete();
+        Delete(list);
         rebuild = true;
         break;
       case UpScan:
-        if (ReportIndex > 0) --ReportIndex;
+        if (list.ReportIndex > 0) --list.ReportIndex;
         break;
       case DownScan:
-        if (ReportIndex < ReportCount - 1) ++ReportIndex;
+        if (list.ReportIndex < list.ReportCount - 1) ++list.ReportIndex;
         break;
       default:
         break;

@@ -1,4 +1,4 @@
-// Graphics start-up and the pointer services built on the mouse driver.
+// The pointer services built on the mouse driver.
 //
 // A click counts once its button is let go; the button word is compared whole, so both
 // buttons held (3) is neither a left nor a right click. The toolkit keeps its own set of
@@ -8,8 +8,6 @@
 
 #include <cstdint>
 
-// Puts the screen into graphics mode, or ends the program with exit code 1.
-void StartGraphics();
 void ShowPointer();
 void HidePointer();
 bool LeftClicked();

@@ -7,16 +7,15 @@
 #include <cstdint>
 #include <string>
 
+#include "count/char_scan.h"
+#include "count/nonblank_scan.h"
 #include "fuzz_support.h"
-#include "reports/char_scan.h"
-#include "reports/nonblank_scan.h"
 
 namespace {
 
-constexpr CharScanWidth Widths[] = {CharScanWidth::Bytes, CharScanWidth::Avx2,
-                                    CharScanWidth::Avx512};
+constexpr VectorWidth Widths[] = {VectorWidth::Bytes, VectorWidth::Avx2, VectorWidth::Avx512};
 
-int64_t Utf8InTwo(CharScanWidth width, std::span<const uint8_t> text, size_t cut) {
+int64_t Utf8InTwo(VectorWidth width, std::span<const uint8_t> text, size_t cut) {
   const CharTally first = ScanUtf8With(width, text.first(cut));
   if (first.ended) return first.count;
   const std::span<const uint8_t> rest = text.subspan(cut);
@@ -25,7 +24,7 @@ int64_t Utf8InTwo(CharScanWidth width, std::span<const uint8_t> text, size_t cut
          ScanUtf8With(width, rest).count;
 }
 
-int64_t ShiftJisInTwo(CharScanWidth width, std::span<const uint8_t> text, size_t cut) {
+int64_t ShiftJisInTwo(VectorWidth width, std::span<const uint8_t> text, size_t cut) {
   uint8_t lead = 0;
   const CharTally first = ScanShiftJisWith(width, text.first(cut), lead);
   if (first.ended) return first.count;
@@ -41,14 +40,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t cut = (data[0] | (size_t{data[1]} << 8)) % (text.size() + 1);
   const std::string shown = Escaped(std::string(text.begin(), text.end()));
   const int64_t nonBlank = ScanNonBlank(text).count;
-  const CharTally utf8 = ScanUtf8With(CharScanWidth::Bytes, text);
+  const CharTally utf8 = ScanUtf8With(VectorWidth::Bytes, text);
   uint8_t lead = 0;
-  const CharTally shiftJis = ScanShiftJisWith(CharScanWidth::Bytes, text, lead);
+  const CharTally shiftJis = ScanShiftJisWith(VectorWidth::Bytes, text, lead);
   const int64_t shiftJisCount = shiftJis.count + (shiftJis.ended ? 0 : ShiftJisEnd(lead));
   Require(utf8.nonBlank == nonBlank && shiftJis.nonBlank == nonBlank,
           "the bytes above 32 of " + shown);
-  for (const CharScanWidth width : Widths) {
-    if (!HasCharScanWidth(width)) continue;
+  for (const VectorWidth width : Widths) {
+    if (!CharScansRun(width)) continue;
     const CharTally scanned = ScanUtf8With(width, text);
     Require(
         scanned.count == utf8.count && scanned.nonBlank == nonBlank && scanned.ended == utf8.ended,

@@ -1,6 +1,7 @@
 #include "host/screen/typed_input.h"
 
 #include "dos/dosfs.h"
+#include "machine/ascii.h"
 #include "machine/keyboard.h"
 
 std::string PastedText(std::string_view clipboard) {
@@ -15,7 +16,7 @@ void PasteText::Take(std::string_view piece) {
     const auto byte = static_cast<unsigned char>(c);
     if (c == '\r' || c == '\n') {
       whole_ = true;
-    } else if (byte >= 32 && byte < 127) {
+    } else if (IsPrintableAscii(byte)) {
       text_ += c;
       whole_ = text_.size() == PasteLimit;
     }

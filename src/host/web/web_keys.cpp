@@ -59,7 +59,7 @@ WebKeyPress MapWebKey(std::string_view key, std::string_view code, uint8_t modif
   } else if (key.size() == 1 && !alt && !ctrl) {
     // Printable characters of the ASCII range; others have no code page 437 key here.
     const auto byte = static_cast<unsigned char>(key[0]);
-    if (byte >= 32 && byte < 127) press.keystroke = Keystroke{byte, 0};
+    if (IsPrintableAscii(byte)) press.keystroke = Keystroke{byte, 0};
   } else {
     for (const NamedKey& named : NamedKeys) {
       if (named.key == key) press.keystroke = named.keystroke;

@@ -1,8 +1,0 @@
-// The browser page runs the program on its one thread: every count counts alone.
-#include "dos/thread_pool.h"
-
-CrewWhenWanted::CrewWhenWanted(bool) : allowed_(false) {}
-
-void CrewWhenWanted::Run(const std::function<void()>& work) {
-  work();
-}
