@@ -233,11 +233,7 @@ void SdlBackend::HandleText(const char* text) {
     dropText_ = false;
     return;
   }
-  // Printable characters of the ASCII range; others have no code page 437 key here.
-  for (const char* c = text; *c != '\0'; ++c) {
-    const auto byte = static_cast<unsigned char>(*c);
-    if (byte >= 32 && byte < 127) QueueKeystroke(Keystroke{byte, 0});
-  }
+  QueueTypedText(text);
 }
 
 SDL_Rect SdlBackend::OutputPicture() const {
