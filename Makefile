@@ -11,7 +11,8 @@
 # make install: the plain build, installed under PREFIX (default /usr/local), below DESTDIR.
 # make package: the optimised build with a Debian package's hardening flags, as a package,
 #   build/package/quillmark_*.deb.
-# make screenshots: the README's pictures under docs/, drawn by the program headless.
+# make screenshots: the README's pictures under docs/, drawn by the program headless;
+#   make page-screenshots: those of the page on a phone and a tablet, taken in Chromium.
 #
 # Each build tree is a preset of CMakePresets.json, in build/<its name>, configured and built
 # by a workflow of the same name.
@@ -104,6 +105,11 @@ package: deps
 
 screenshots: build
 	tools/screenshots.sh build/release/quillmark docs
+
+# The README's pictures of the page on a phone and a tablet, taken by the page's touch test.
+.PHONY: page-screenshots
+page-screenshots: build web web-test-deps
+	QUILLMARK_LAYOUT_SHOTS=docs node tests/web/touch_test.mjs build/web/quillmark.html build/release/quillmark
 
 # The sources as clang-format lays them out, so that no change needs a formatting commit.
 FORMATTED := $(shell git ls-files 'src/*.cpp' 'src/*.h' 'src/*.inc' 'tests/*.cpp' 'tests/*.h' \

@@ -121,4 +121,40 @@ TEST(TypedInput, TypedTextWaitsInTheQueueInOrder) {
   ClearKeyboard();
 }
 
+// The page's text field and the window's text events hand over UTF-8: a character with no
+// keystroke here is dropped whole, and the rest queue in order.
+TEST(TypedInput, ATextInputTypesItsPrintableAsciiAndDropsTheRest) {
+  struct TypedCase {
+    std::string name;
+    std::string typed;
+    std::string read;
+  };
+  const std::vector<TypedCase> cases{
+      {"a name", "letter.txt", "letter.txt"},
+      {"blanks and punctuation", "C:\\MY FILES\\A~1.TXT", "C:\\MY FILES\\A~1.TXT"},
+      {"an accented letter, two bytes", "caf\xc3\xa9.txt", "caf.txt"},
+      {"a Japanese letter, three bytes",
+       "\xe6\x97\xa5"
+       "A",
+       "A"},
+      {"an emoji, four bytes",
+       "\xf0\x9f\x98\x80"
+       "B",
+       "B"},
+      {"control characters and DEL", "a\tb\nc\rd\x7f", "abcd"},
+      {"nothing", "", ""},
+  };
+  for (const TypedCase& c : cases) {
+    ClearKeyboard();
+    QueueTypedText(c.typed);
+    // The BIOS buffer holds 15 keystrokes; the rest wait in the queue for room.
+    std::string read;
+    for (MoveQueuedKeystrokes(); KeystrokesWaiting() > 0; MoveQueuedKeystrokes()) {
+      read += static_cast<char>(ReadKey());
+    }
+    EXPECT_EQ(read, c.read) << c.name;
+  }
+  ClearKeyboard();
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // and the running of their cases.
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
+import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
@@ -29,13 +30,13 @@ export async function launchChromium() {
 
 // The page opened from its file (or its address) with the query, once the program has shown
 // its first frame; page.pageErrors gathers what the page threw or logged as an error.
-// prepare(page), when given, runs before the page loads.
+// prepare(page), when given, runs before the page loads (and may set another viewport).
 export async function openPage(browser, pagePath, query = '', prepare = null) {
   const page = await browser.newPage();
-  if (prepare) await prepare(page);
-  await page.bringToFront();
   // Room for the picture at twice its size below the page's bar.
   await page.setViewport({ width: 1300, height: 1000 });
+  if (prepare) await prepare(page);
+  await page.bringToFront();
   page.pageErrors = [];
   page.on('pageerror', e => page.pageErrors.push(e.message));
   page.on('console', m => { if (m.type() === 'error') page.pageErrors.push('console: ' + m.text()); });
@@ -114,11 +115,111 @@ export function runHeadless(quillmark, folder, script, options = []) {
   return name => path.join(folder.shots, name + '.png');
 }
 
-// Runs each case's body(browser) in one Chromium, printing PASS or FAIL for it and the count
-// at the end; a case also fails on an error its pages threw or logged, and its pages are
-// closed whether it passed or not, so that none holds the next one's keys. Then removes the
-// scratch folder and ends the process: 0 when every case passed, 1 when one failed, 77 (a
-// skip) after saying why when Chromium cannot start.
+// Compares the canvas with a headless shot: the pixels that differ outside the pointer's
+// box, and inside it.
+export async function compareWithShot(page, shotPath, pointer) {
+  const png = fs.readFileSync(shotPath).toString('base64');
+  return page.evaluate(async (png, pointer) => {
+    const blob = await (await fetch('data:image/png;base64,' + png)).blob();
+    const bitmap = await createImageBitmap(blob, { colorSpaceConversion: 'none' });
+    const shot = new OffscreenCanvas(640, 480).getContext('2d');
+    shot.drawImage(bitmap, 0, 0);
+    const want = shot.getImageData(0, 0, 640, 480).data;
+    const have = document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 480).data;
+    let outside = 0, inside = 0;
+    for (let y = 0; y < 480; y++) {
+      for (let x = 0; x < 640; x++) {
+        const i = (y * 640 + x) * 4;
+        if (have[i] === want[i] && have[i + 1] === want[i + 1] && have[i + 2] === want[i + 2]) continue;
+        const inBox = pointer && x >= pointer.x && x < pointer.x + 10 && y >= pointer.y && y < pointer.y + 16;
+        if (inBox) inside++; else outside++;
+      }
+    }
+    return { outside, inside };
+  }, png, pointer);
+}
+
+// Waits until the canvas shows the shot outside the pointer's box (the program draws as it
+// goes); fails with what still differed.
+export async function showsShot(page, shotPath, what, pointer = null) {
+  let last = null;
+  const shown = await until(async () => {
+    last = await compareWithShot(page, shotPath, pointer);
+    return last.outside === 0;
+  }, 5000);
+  assert(shown, `${what}: ${last.outside} pixels outside the pointer differ from ${path.basename(shotPath)}`);
+  return last;
+}
+
+export const statusOf = page => page.$eval('#status', e => e.textContent);
+
+// Waits until the page is done with the files it was given (kept in the browser, or not) and
+// its status names the name; fails with the status.
+export async function filesSettle(page, name, what) {
+  assert(await until(async () => await page.evaluate(() => window.quillmark.files === 'ready') &&
+                                 (await statusOf(page)).includes(name), 20000),
+         `${what}: the page's status is "${await statusOf(page)}"`);
+}
+
+// The file given to the page's picker, as a user's choice in the file dialog.
+export async function pick(page, file, name) {
+  const picker = await page.$('#picker');
+  await picker.uploadFile(file);
+  await filesSettle(page, name, `the picker did not add ${name}`);
+}
+
+// A file named name in the scratch folder's local/, as a user's own file the page is given.
+export function localFile(scratch, name, bytes) {
+  const file = path.join(scratch, 'local', name);
+  fs.mkdirSync(path.dirname(file), { recursive: true });
+  writeBytes(file, bytes);
+  return file;
+}
+
+// Serves the files of the folder (not its subfolders) from an address of its own, which is
+// an origin of its own to the browser; calls body(origin, server) while it serves. The
+// server's requests are each { path, status }; server.stop() ends it before the body does,
+// as a network that goes away.
+export async function serving(folder, body) {
+  const types = { '.html': 'text/html', '.wasm': 'application/wasm', '.js': 'text/javascript',
+                  '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
+  const requests = [];
+  const server = http.createServer((request, response) => {
+    const asked = new URL(request.url, 'http://here').pathname;
+    const file = path.join(folder, path.basename(asked));
+    const found = fs.existsSync(file) && fs.statSync(file).isFile();
+    requests.push({ path: asked, status: found ? 200 : 404 });
+    if (!found) {
+      response.writeHead(404);
+      response.end();
+      return;
+    }
+    response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+    response.end(fs.readFileSync(file));
+  });
+  await new Promise(resolve => server.listen(0, '127.0.0.1', resolve));
+  let stopped = false;
+  const stop = () => {
+    if (stopped) return Promise.resolve();
+    stopped = true;
+    const closed = new Promise(resolve => server.close(resolve));
+    server.closeAllConnections();
+    return closed;
+  };
+  try {
+    await body(`http://127.0.0.1:${server.address().port}`, { requests, stop });
+  } finally {
+    await stop();
+  }
+}
+
+// Runs each case's body(context) in one Chromium, each in a browser context of its own, whose
+// storage starts empty and goes with it (context.browser() is the browser, whose own context
+// keeps what it stores on disk, as a browser that installs a page does), printing PASS or FAIL
+// for it and the count at the end; a case also fails on an error its pages threw or logged, and
+// its pages are closed whether it passed or not. Then removes the scratch folder and
+// ends the process: 0 when every case passed, 1 when one failed, 77 (a skip) after saying why
+// when Chromium cannot start.
 export async function runCases(cases, scratch) {
   const launched = await launchChromium();
   if (launched.skip) {
@@ -129,8 +230,9 @@ export async function runCases(cases, scratch) {
   let passed = 0, failed = 0;
   for (const { name, body } of cases) {
     const started = Date.now();
+    const context = await launched.browser.createBrowserContext();
     try {
-      await body(launched.browser);
+      await body(context);
       const errors = (await launched.browser.pages()).flatMap(page => page.pageErrors || []);
       assert(errors.length === 0, 'page errors: ' + errors.join(' | '));
       passed++;
@@ -140,6 +242,7 @@ export async function runCases(cases, scratch) {
       console.log(`FAIL - ${name}: ${e.message}`);
     }
     for (const page of await launched.browser.pages()) await page.close().catch(() => {});
+    await context.close().catch(() => {});
   }
   await launched.browser.close();
   fs.rmSync(scratch, { recursive: true, force: true });

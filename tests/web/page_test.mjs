@@ -7,11 +7,11 @@
 // headless runs give the shots and printouts to compare with. Exits 77 (a skip) after
 // saying why when Chromium cannot start, 1 when a test fails.
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
-import { assert, chord, headlessFolder as headlessFolderAt, openPage, pageTestArguments,
-         runCases, runHeadless as runHeadlessProgram, until, writeBytes } from './chromium.mjs';
+import { assert, chord, compareWithShot, filesSettle, headlessFolder as headlessFolderAt, localFile as localFileAt,
+         openPage, pageTestArguments, pick, runCases, runHeadless as runHeadlessProgram, serving,
+         showsShot, statusOf, until } from './chromium.mjs';
 
 const { pagePath, quillmark } = pageTestArguments('page_test.mjs');
 
@@ -28,64 +28,16 @@ const headlessFolder = (name, files = {}) => headlessFolderAt(path.join(scratch,
 // Runs the headless program in the folder with the script, on the page's clock.
 const runHeadless = (folder, script) => runHeadlessProgram(quillmark, folder, script, ['--clock', CLOCK]);
 
-// Compares the canvas with a headless shot: the pixels that differ outside the pointer's
-// box, and inside it.
-async function compareWithShot(page, shotPath, pointer) {
-  const png = fs.readFileSync(shotPath).toString('base64');
-  return page.evaluate(async (png, pointer) => {
-    const blob = await (await fetch('data:image/png;base64,' + png)).blob();
-    const bitmap = await createImageBitmap(blob, { colorSpaceConversion: 'none' });
-    const shot = new OffscreenCanvas(640, 480).getContext('2d');
-    shot.drawImage(bitmap, 0, 0);
-    const want = shot.getImageData(0, 0, 640, 480).data;
-    const have = document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 480).data;
-    let outside = 0, inside = 0;
-    for (let y = 0; y < 480; y++) {
-      for (let x = 0; x < 640; x++) {
-        const i = (y * 640 + x) * 4;
-        if (have[i] === want[i] && have[i + 1] === want[i + 1] && have[i + 2] === want[i + 2]) continue;
-        const inBox = pointer && x >= pointer.x && x < pointer.x + 10 && y >= pointer.y && y < pointer.y + 16;
-        if (inBox) inside++; else outside++;
-      }
-    }
-    return { outside, inside };
-  }, png, pointer);
-}
-
-// Waits until the canvas shows the shot outside the pointer's box (the program draws as it
-// goes); fails with what still differed.
-async function showsShot(page, shotPath, what, pointer = null) {
-  let last = null;
-  const shown = await until(async () => {
-    last = await compareWithShot(page, shotPath, pointer);
-    return last.outside === 0;
-  }, 5000);
-  assert(shown, `${what}: ${last.outside} pixels outside the pointer differ from ${path.basename(shotPath)}`);
-  return last;
-}
-
 // The page after its splash, ended by a key as a user would.
 async function mainScreen(page) {
   await page.keyboard.press('Space');
-}
-
-async function pick(page, file, name) {
-  const picker = await page.$('#picker');
-  await picker.uploadFile(file);
-  assert(await until(() => page.$eval('#files-said', (e, name) => e.textContent.includes(name), name), 20000),
-         `the picker did not add ${name}: ` + await page.$eval('#files-said', e => e.textContent));
 }
 
 async function typeKeys(page, text) {
   await page.keyboard.type(text);
 }
 
-function localFile(name, bytes) {
-  const file = path.join(scratch, 'local', name);
-  fs.mkdirSync(path.dirname(file), { recursive: true });
-  writeBytes(file, bytes);
-  return file;
-}
+const localFile = (name, bytes) => localFileAt(scratch, name, bytes);
 
 const tests = [];
 const test = (name, body) => tests.push({ name, body });
@@ -176,8 +128,7 @@ test('a picked file counted by keys, printed, and its report kept across a reloa
   await page.keyboard.press('Space');
   const downloads = path.join(scratch, 'downloads');
   fs.mkdirSync(downloads);
-  const cdp = await browser.target().createCDPSession();
-  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  await browser.setDownloadBehavior({ policy: 'allow', downloadPath: downloads });
   // The printout is in the file once the panel has gone and the program waits again.
   assert(await until(() => page.evaluate(() => {
     try { return Module.FS.readFile('/LPT1/PRINTOUTS').length > 0; } catch (e) { return false; }
@@ -218,9 +169,7 @@ async function drop(page, id, files) {
     for (const [name, text] of files) dropped.items.add(new File([text], name));
     document.getElementById(id).dispatchEvent(new DragEvent('drop', { dataTransfer: dropped, bubbles: true, cancelable: true }));
   }, id, files);
-  const names = files.map(([name]) => name);
-  assert(await until(() => page.$eval('#files-said', (e, names) => names.every(n => e.textContent.includes(n)), names)),
-         `the drop did not add ${names}: ` + await page.$eval('#files-said', e => e.textContent));
+  for (const [name] of files) await filesSettle(page, name, `the drop did not add ${name}`);
 }
 
 test('a drop joins the start folder, and onto the picture types the first file\'s DOS path', async (browser) => {
@@ -254,8 +203,7 @@ test('a drop onto the picture of a file the page cannot add beeps', async (brows
     dropped.items.add(new File(['x'], 'REPORT'));
     document.getElementById('screen').dispatchEvent(new DragEvent('drop', { dataTransfer: dropped, bubbles: true, cancelable: true }));
   });
-  assert(await until(() => page.$eval('#files-said', e => e.textContent.includes('REPORT is not added'))),
-         'the page did not refuse the file: ' + await page.$eval('#files-said', e => e.textContent));
+  await filesSettle(page, 'REPORT is not added', 'the page did not refuse the file');
   assert(await until(() => page.evaluate(() => window.beeps.length > 0)), 'the refused drop did not beep');
   assert(JSON.stringify(await page.evaluate(() => window.beeps)) === '[[1000,100]]', 'the beep is not 1000 Hz for 100 ms');
 });
@@ -283,11 +231,11 @@ test('a dropped file\'s name is its last part, and a name of no file is refused'
     for (const [name] of cases) dropped.items.add(new File([`bytes of ${name}`], name));
     document.getElementById('bar').dispatchEvent(new DragEvent('drop', { dataTransfer: dropped, bubbles: true, cancelable: true }));
   }, cases);
-  assert(await until(() => page.$eval('#files-said', e => e.textContent.includes('Added'))),
-         'the drop added nothing: ' + await page.$eval('#files-said', e => e.textContent));
-  const said = await page.$eval('#files-said', e => e.textContent);
+  await filesSettle(page, 'Added', 'the drop added nothing');
+  const said = await statusOf(page);
   const added = cases.filter(([, as]) => as !== null).map(([, as]) => as);
-  assert(said.startsWith('Added to C:\\FILES: ' + added.join(', ') + '. '), `the page said: ${said}`);
+  assert(said.startsWith('Added to C:\\FILES and kept in this browser: ' + added.join(', ') + '. '),
+         `the page said: ${said}`);
   for (const [name, as] of cases) {
     if (as === null) {
       assert(said.includes(`"${name}" is not added: it names no file`), `"${name}" was not refused: ${said}`);
@@ -306,19 +254,28 @@ test('a dropped file\'s name is its last part, and a name of no file is refused'
   assert(JSON.stringify(untouched.top.sort()) === '[".","..","FILES"]', `drive C: holds ${untouched.top}`);
 });
 
-test('a file at the page\'s limit counts; one larger is refused, and its name then cannot be opened', async (browser) => {
-  const folder = headlessFolder('limit', { 'BIG.TXT': FILE_LIMIT_BYTES });
+// The browser keeps 1 GiB of the files in all: with a small file kept, one of 1 GiB is there
+// for this visit only, however much room the browser's storage has.
+test('a file at the page\'s limit counts, for this visit only beside another; one larger is refused, and its name then cannot be opened', async (browser) => {
+  const folder = headlessFolder('limit', { 'BIG.TXT': FILE_LIMIT_BYTES, 'LETTER.TXT': LETTER });
   const shot = runHeadless(folder, SKIP_SPLASH + 'key alt+f\nwait 400\ntype BIG.TXT\nkey enter\nwait 500\n' +
                            'shot big\nkey esc\nwait 300\nkey alt+f\nwait 400\ntype HUGE.TXT\nkey enter\n' +
                            'wait 300\nshot huge\nkey space\nwait 300\nkey alt+q\n');
   const page = await openPage(browser, pagePath, `clock=${CLOCK}`);
   await mainScreen(page);
   await pick(page, localFile('HUGE.TXT', FILE_LIMIT_BYTES + 1), 'HUGE.TXT');
-  const said = await page.$eval('#files-said', e => e.textContent);
-  assert(said.includes('HUGE.TXT is not added') && said.includes('larger than this page can hold'),
-         `the page said: ${said}`);
+  const said = await statusOf(page);
+  assert(said === 'HUGE.TXT is not added: at 1,073,741,825 bytes it is larger than this page can hold ' +
+                  '(1,073,741,824 bytes)', `the page said: ${said}`);
+  await pick(page, localFile('LETTER.TXT', LETTER), 'LETTER.TXT');
   await pick(page, localFile('BIG.TXT', FILE_LIMIT_BYTES), 'BIG.TXT');
-  assert(!(await page.$eval('#files-said', e => e.textContent)).includes('BIG.TXT is not added'), 'BIG.TXT was refused');
+  const bigSaid = await statusOf(page);
+  const room = (FILE_LIMIT_BYTES - LETTER.length).toLocaleString('en');
+  assert(bigSaid === 'Added to C:\\FILES for this visit only, not kept in this browser: BIG.TXT (at ' +
+                     `1,073,741,824 bytes it is larger than the ${room} bytes this browser has room for)`,
+         `the page said: ${bigSaid}`);
+  const held = await page.$eval('#files-held', e => e.textContent);
+  assert(held === `C:\\FILES: 2 files, 1024.0 MB, 1 kept (${LETTER.length} bytes)`, `the page says it holds "${held}"`);
   await chord(page, ['Alt'], 'KeyF');
   await typeKeys(page, 'BIG.TXT');
   await page.keyboard.press('Enter');
@@ -340,38 +297,90 @@ test('a file at the page\'s limit counts; one larger is refused, and its name th
          'the page\'s audio did not start and pause again: ' + await page.evaluate(() => audio && audio.state));
 });
 
-// Serves the files of the folder (not its subfolders) from an address of its own, which is
-// an origin of its own to the browser; calls body with that origin.
-async function serving(folder, body) {
-  const types = { '.html': 'text/html', '.wasm': 'application/wasm' };
-  const server = http.createServer((request, response) => {
-    const file = path.join(folder, path.basename(new URL(request.url, 'http://here').pathname));
-    // The browser asks for an icon the page does not have.
-    if (!fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      response.writeHead(file.endsWith('favicon.ico') ? 204 : 404);
-      response.end();
-      return;
-    }
-    response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-    response.end(fs.readFileSync(file));
-  });
-  await new Promise(resolve => server.listen(0, '127.0.0.1', resolve));
-  try {
-    await body(`http://127.0.0.1:${server.address().port}`);
-  } finally {
-    server.close();
-  }
+// What a screen reader meets in the page: each node of Chromium's accessibility tree as its
+// role and name, and the role of the node it is in.
+async function accessibleNodes(page) {
+  const nodes = [];
+  const walk = (node, within) => {
+    nodes.push({ role: node.role, name: node.name || '', in: within });
+    for (const child of node.children || []) walk(child, node.role);
+  };
+  walk(await page.accessibility.snapshot(), null);
+  return nodes;
 }
 
-test('the page for serving, beside its wasm, runs from a server', async (browser) => {
-  const shot = runHeadless(headlessFolder('served'), SKIP_SPLASH + 'shot main\nkey alt+q\n');
-  const folder = path.join(path.dirname(pagePath), 'served');
-  assert(JSON.stringify(fs.readdirSync(folder).sort()) === '["quillmark.html","quillmark.wasm"]',
-         `served/ holds ${fs.readdirSync(folder)}`);
-  await serving(folder, async (origin) => {
+test('one control adds files, and what became of them is said in the page\'s one status', async (browser) => {
+  const page = await openPage(browser, pagePath);
+  const before = await accessibleNodes(page);
+  const adders = before.filter(node => /add|choose|file chosen/i.test(node.name));
+  assert(JSON.stringify(adders) === '[{"role":"button","name":"Add text files to C:\\\\FILES","in":"RootWebArea"}]',
+         `the controls that add files are ${JSON.stringify(adders)}`);
+  await mainScreen(page);
+  await pick(page, localFile('LETTER.TXT', LETTER), 'LETTER.TXT');
+  const after = await accessibleNodes(page);
+  const said = after.filter(node => node.name.includes('LETTER.TXT') || /file chosen/i.test(node.name));
+  assert(JSON.stringify(said) ===
+         '[{"role":"StaticText","name":"Added to C:\\\\FILES and kept in this browser: LETTER.TXT","in":"status"}]',
+         `the page says ${JSON.stringify(said)}`);
+});
+
+test('the page in one file carries its icon, and asks a server for nothing it lacks', async (browser) => {
+  await serving(path.dirname(pagePath), async (origin, server) => {
     const page = await openPage(browser, `${origin}/quillmark.html`);
     await mainScreen(page);
-    await showsShot(page, shot('main'), 'the served page\'s main screen');
+    const icon = await page.evaluate(async () => {
+      const link = document.querySelector('link[rel="icon"]');
+      const bitmap = await createImageBitmap(await (await fetch(link.href)).blob());
+      return { address: link.href.slice(0, 15), size: `${bitmap.width}x${bitmap.height}`,
+               manifest: document.querySelector('link[rel="manifest"]') !== null };
+    });
+    assert(JSON.stringify(icon) === '{"address":"data:image/png,","size":"32x32","manifest":false}',
+           `the page's icon: ${JSON.stringify(icon)}`);
+    // The browser asks for a page's icon once the page has loaded.
+    await new Promise(resolve => setTimeout(resolve, 1000));
+    assert(JSON.stringify(server.requests) === '[{"path":"/quillmark.html","status":200}]',
+           `the page asked for ${JSON.stringify(server.requests)}`);
+  });
+});
+
+const SERVED_FILES = ['icon-192.png', 'icon-32.png', 'icon-512.png', 'quillmark.html', 'quillmark.wasm',
+                      'quillmark.webmanifest', 'service-worker.js'];
+
+test('the page for serving is an app to install, and once visited it runs with no network', async (browser) => {
+  const shot = runHeadless(headlessFolder('served'), SKIP_SPLASH + 'shot main\nkey alt+q\n');
+  const folder = path.join(path.dirname(pagePath), 'served');
+  assert(JSON.stringify(fs.readdirSync(folder).sort()) === JSON.stringify(SERVED_FILES),
+         `served/ holds ${fs.readdirSync(folder)}`);
+  await serving(folder, async (origin, server) => {
+    // A browser installs a page only from its own profile, and never from a private window.
+    const page = await openPage(browser.browser().defaultBrowserContext(), `${origin}/quillmark.html`,
+                                `clock=${CLOCK}`);
+    // The manifest and its icons, as the browser reads them to install the page.
+    const manifest = await page.evaluate(async () => {
+      const link = document.querySelector('link[rel="manifest"]');
+      const manifest = await (await fetch(link.href)).json();
+      const icons = [];
+      for (const icon of manifest.icons) {
+        const bitmap = await createImageBitmap(await (await fetch(new URL(icon.src, link.href))).blob());
+        icons.push(`${icon.sizes} ${bitmap.width}x${bitmap.height}`);
+      }
+      return { name: manifest.name, display: manifest.display, start: manifest.start_url, icons };
+    });
+    assert(JSON.stringify(manifest) === '{"name":"qUiLLmArK","display":"standalone","start":"quillmark.html",' +
+                                        '"icons":["192x192 192x192","512x512 512x512"]}',
+           `the manifest: ${JSON.stringify(manifest)}`);
+    const cdp = await page.createCDPSession();
+    const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+    assert(installabilityErrors.length === 0, `Chromium would not install it: ${JSON.stringify(installabilityErrors)}`);
+    assert(await page.evaluate(() => navigator.serviceWorker.ready.then(r => r.active !== null)),
+           'no service worker runs for the page');
+    const asked = server.requests.length;
+    await server.stop();
+    await page.reload();
+    await page.waitForFunction(() => window.quillmark.frames > 0, { timeout: 15000 });
+    await mainScreen(page);
+    await showsShot(page, shot('main'), 'the main screen with no network');
+    assert(server.requests.length === asked, 'the server answered after it stopped');
   });
 });
 
@@ -379,9 +388,9 @@ test('the page for serving, beside its wasm, runs from a server', async (browser
 // (a fresh one: nothing any other test kept is there).
 test('a report the full storage cannot keep is said at once, and kept once there is room', async (browser) => {
   await serving(path.dirname(pagePath), async (origin) => {
-    const status = page => page.$eval('#status', e => e.textContent);
+    const status = statusOf;
     let page = await openPage(browser, `${origin}/quillmark.html`, `clock=${CLOCK}`);
-    assert(await until(async () => await status(page) === '0 reports read from this browser'),
+    assert(await until(async () => await status(page) === '0 reports and 0 files read from this browser'),
            `the status at the first visit is "${await status(page)}"`);
     const cdp = await page.target().createCDPSession();
     // A quota of one byte: the quota of 0 lifts every limit instead.
@@ -405,7 +414,7 @@ test('a report the full storage cannot keep is said at once, and kept once there
     await page.close();
 
     page = await openPage(browser, `${origin}/quillmark.html`, `clock=${CLOCK}`);
-    assert(await until(async () => await status(page) === '1 report read from this browser'),
+    assert(await until(async () => await status(page) === '1 report and 0 files read from this browser'),
            `the status at the next visit is "${await status(page)}"`);
     const stored = await page.evaluate(() => Module.FS.readdir('/C/FILES/REPORT'));
     assert(stored.includes('LETTER.REP'), `the next visit lost the report: REPORT holds ${stored}`);

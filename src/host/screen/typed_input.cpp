@@ -32,3 +32,11 @@ std::optional<std::string> DroppedPath(std::string_view hostPath) {
 void QueueText(std::string_view text) {
   for (const char c : text) QueueKeystroke(Keystroke{static_cast<uint8_t>(c), 0});
 }
+
+void QueueTypedText(std::string_view typed) {
+  // Printable characters of the ASCII range; others have no code page 437 key here.
+  for (const char c : typed) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (IsPrintableAscii(byte)) QueueKeystroke(Keystroke{byte, 0});
+  }
+}

@@ -1,6 +1,6 @@
-// What a paste or a file dropped on the window types, the same for every backend that has
-// them. The text goes into the keyboard's queue and reaches the program as keys typed one
-// by one: a field takes what fits, and the rest goes to whatever reads keys next.
+// What a paste, a file dropped on the window or a text input types, the same for every
+// backend that has them. The text goes into the keyboard's queue and reaches the program as
+// keys typed one by one: a field takes what fits, and the rest goes to whatever reads keys next.
 #pragma once
 
 #include <cstddef>
@@ -40,3 +40,7 @@ class PasteText {
 std::optional<std::string> DroppedPath(std::string_view hostPath);
 // Queues each character as a keystroke; those beyond the queue's room are dropped.
 void QueueText(std::string_view text);
+// Queues the characters a text input typed (UTF-8, as the window's text events and the page's
+// text field give them) that have a keystroke here, the printable ASCII ones; every other
+// character, each byte of a multi-byte one among them, is dropped.
+void QueueTypedText(std::string_view typed);

@@ -51,6 +51,7 @@ class WebBackend : public ScreenBackend {
   int KeyDown(const char* key, const char* code, int modifiers);
   void Pointer(int x, int y, uint16_t buttons, bool over);
   void Dropped(const char* hostPath);
+  void Typed(const char* text);
 
  private:
   // Input reaches the program only while it yields to the browser.
@@ -104,6 +105,11 @@ void WebBackend::Dropped(const char* hostPath) {
   quillmark_beep(RefusedDropHz, RefusedDropMs);
 }
 
+void WebBackend::Typed(const char* text) {
+  QueueTypedText(text);
+  arrived_ = true;
+}
+
 void WebBackend::PresentIfChanged() {
   const bool pointer = PointerVisible() && overPicture_;
   if (!shown_.Stale(pointer)) return;
@@ -134,6 +140,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE void WebPointer(int x, int y, int buttons, int o
 // The host path of the first file dropped onto the picture, once it is in the start folder.
 extern "C" EMSCRIPTEN_KEEPALIVE void WebDropped(const char* hostPath) {
   if (Page != nullptr) Page->Dropped(hostPath);
+}
+
+// What the page's text field typed (the system keyboard's, on a touch screen), as UTF-8.
+extern "C" EMSCRIPTEN_KEEPALIVE void WebTyped(const char* text) {
+  if (Page != nullptr) Page->Typed(text);
 }
 
 std::unique_ptr<Backend> MakeWebBackend(const WindowOptions&) {

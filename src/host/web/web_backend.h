@@ -3,9 +3,12 @@
 // The framebuffer is shown in the page's canvas through the palette, with the program's own
 // pointer drawn over it while the page's pointer is over the picture. The page hands over
 // its key presses (through the window's key map, into the keyboard's queue) and its pointer
-// states (in screen pixels, every change of buttons seen by a query, as in the window).
-// A file dropped onto the picture types its DOS path, as a drop onto the window does. The
-// speaker sounds through the page's Web Audio once the user has touched the page.
+// states (in screen pixels, every change of buttons seen by a query, as in the window; a
+// finger's too, which the page turns into the mouse's states: a tap a left click, a long press
+// the right button). A file dropped onto the picture types its DOS path, as a drop onto the
+// window does, and the page's text field (the system keyboard of a touch screen) types as the
+// window's text events do. The speaker sounds through the page's Web Audio once the user has
+// touched the page.
 //
 // The program's loops run unchanged, as in the window (host/screen/screen_backend.h): a key
 // read on an empty buffer, a delay, and a poll that finds nothing new once the program has

@@ -22,7 +22,6 @@
 #include "host/window/window_speaker.h"
 #include "host/window/x11_display.h"
 #include "host/window/x11_selection.h"
-#include "machine/ascii.h"
 #include "machine/graphics.h"
 #include "machine/keyboard.h"
 #include "machine/mouse.h"
@@ -234,11 +233,7 @@ void SdlBackend::HandleText(const char* text) {
     dropText_ = false;
     return;
   }
-  // Printable characters of the ASCII range; others have no code page 437 key here.
-  for (const char* c = text; *c != '\0'; ++c) {
-    const auto byte = static_cast<unsigned char>(*c);
-    if (IsPrintableAscii(byte)) QueueKeystroke(Keystroke{byte, 0});
-  }
+  QueueTypedText(text);
 }
 
 SDL_Rect SdlBackend::OutputPicture() const {
