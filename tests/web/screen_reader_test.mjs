@@ -125,4 +125,41 @@ test('while typing the region holds the field\'s text, and the blinking cursor c
   await reads(page, texts('more'), 'the field typed on');
 });
 
+// Seeded changes of the words, handed to the page as the program hands them: the region always
+// ends as the words are, and keeps as many of its rows as stay in order.
+test('the region follows any change of the words, keeping the rows that stay', async (browser) => {
+  const page = await openPage(browser, pagePath);
+  const failures = await page.evaluate(() => {
+    let seed = 7;
+    const below = n => { seed = (seed * 1103515245 + 12345) % 2147483648; return seed % n; };
+    const region = document.getElementById('screen-text');
+    // The longest run of a that stays in order in b.
+    const common = (a, b) => {
+      const t = Array.from({ length: a.length + 1 }, () => new Array(b.length + 1).fill(0));
+      for (let i = a.length - 1; i >= 0; i--)
+        for (let j = b.length - 1; j >= 0; j--)
+          t[i][j] = a[i] === b[j] ? t[i + 1][j + 1] + 1 : Math.max(t[i + 1][j], t[i][j + 1]);
+      return t[0][0];
+    };
+    const failures = [];
+    let rows = Array.from(region.children, element => element.textContent);
+    for (let step = 0; step < 300; step++) {
+      const next = rows.filter(() => below(4) !== 0);
+      for (let k = below(5); k > 0; k--) next.splice(below(next.length + 1), 0, 'row ' + below(12));
+      const before = Array.from(region.children);
+      for (const element of before) element.dataset.old = 'yes';
+      Module.quillmarkPage.screenText(next.map(row => row + '\n').join(''));
+      const now = Array.from(region.children, element => element.textContent);
+      const kept = Array.from(region.children).filter(element => element.dataset.old).length;
+      const most = common(rows, next);
+      if (JSON.stringify(now) !== JSON.stringify(next) || kept !== most) {
+        failures.push(`${JSON.stringify(rows)} -> ${JSON.stringify(next)}: ${JSON.stringify(now)}, ${kept} kept of ${most}`);
+      }
+      rows = next;
+    }
+    return failures;
+  });
+  assert(failures.length === 0, failures.slice(0, 3).join('\n'));
+});
+
 await runCases(tests, scratch);
