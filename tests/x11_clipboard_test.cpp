@@ -188,6 +188,16 @@ TEST_F(X11Clipboard, CtrlInsertCopiesTheScreensWordsOneLineARow) {
   EXPECT_EQ(read, "NOTES.TXT 16\nsecond row\n");
   PushKey(SDLK_INSERT, KMOD_LSHIFT);
   EXPECT_EQ(KeysRead(), "NOTES.TXT 16");
+
+  // Taken from another program, which would never answer, the clipboard is the window's
+  // again from the copy on: a paste taken in with it pastes the copy.
+  const Holder other(Server->Display(), Holding::Silent);
+  ASSERT_TRUE(other.Holds());
+  ResetGraphicsState();
+  OutTextXY(40, 40, "LETTER.TXT");
+  PushKey(SDLK_INSERT, KMOD_LCTRL);
+  PushKey(SDLK_INSERT, KMOD_LSHIFT);
+  EXPECT_EQ(KeysRead(), "LETTER.TXT");
 }
 
 // Measured from outside on the real clock, with room for a shared machine: a read never ends

@@ -221,9 +221,12 @@ void SdlBackend::Paste() {
 
 // SDL holds the copy and answers for it from the window's own connection, whenever the window
 // takes in its events: the program polls often enough for another program's paste, and the
-// window's own paste lets SDL answer while it waits (Paste).
+// window's own paste lets SDL answer while it waits (Paste). SDL's claim of the clipboard waits
+// in its connection's buffer until SDL next talks to the X server, so the copy sends it at once:
+// a paste just after, the window's own among them, finds the window holding the clipboard.
 void SdlBackend::Copy() {
   SDL_SetClipboardText(VisibleText().c_str());
+  SDL_PumpEvents();
 }
 
 // Of several files dropped at once only the first types its path: the next would run on
