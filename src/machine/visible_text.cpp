@@ -25,6 +25,8 @@ struct Slot {
 std::vector<Slot> Slots;
 std::vector<uint16_t> FreeSlots;
 std::array<uint16_t, ScreenWidth * ScreenHeight> Owner{};
+// How many live cells each row crosses: most paint lands where there is no text.
+std::array<uint16_t, ScreenHeight> RowCells{};
 
 // A cell an image's rectangle touched, with the pixels of its box as they were then.
 struct KeptCell {
@@ -60,21 +62,34 @@ bool Touches(const TextCell& cell, int x, int y, int width, int height) {
          y < cell.y + cell.height;
 }
 
+const uint8_t* BoxRow(const TextCell& cell, int y) {
+  return FramebufferPixels() + static_cast<size_t>(y) * ScreenWidth + cell.x;
+}
+
 // The pixels of a box that lies wholly on the screen, row by row.
 std::vector<uint8_t> BoxPixels(const TextCell& cell) {
   std::vector<uint8_t> pixels;
   pixels.reserve(static_cast<size_t>(cell.width) * static_cast<size_t>(cell.height));
   for (int y = cell.y; y < cell.y + cell.height; ++y) {
-    for (int x = cell.x; x < cell.x + cell.width; ++x) pixels.push_back(GetPixel(x, y));
+    pixels.insert(pixels.end(), BoxRow(cell, y), BoxRow(cell, y) + cell.width);
   }
   return pixels;
+}
+
+bool ShowsPixels(const TextCell& cell, const std::vector<uint8_t>& pixels) {
+  for (int y = cell.y; y < cell.y + cell.height; ++y) {
+    const auto row = pixels.begin() + static_cast<ptrdiff_t>(y - cell.y) * cell.width;
+    if (!std::equal(row, row + cell.width, BoxRow(cell, y))) return false;
+  }
+  return true;
 }
 
 // A character in the one colour its box holds shows nothing.
 bool ShowsItself(const TextCell& cell) {
   for (int y = cell.y; y < cell.y + cell.height; ++y) {
-    for (int x = cell.x; x < cell.x + cell.width; ++x) {
-      if (GetPixel(x, y) != cell.colour) return true;
+    const uint8_t* row = BoxRow(cell, y);
+    if (std::any_of(row, row + cell.width, [&cell](uint8_t c) { return c != cell.colour; })) {
+      return true;
     }
   }
   return false;
@@ -83,6 +98,8 @@ bool ShowsItself(const TextCell& cell) {
 void MarkBox(const TextCell& cell, uint16_t owner) {
   for (int y = cell.y; y < cell.y + cell.height; ++y) {
     std::fill_n(&Owner[static_cast<size_t>(y * ScreenWidth + cell.x)], cell.width, owner);
+    uint16_t& crossing = RowCells[static_cast<size_t>(y)];
+    crossing = owner != 0 ? crossing + 1 : crossing - 1;
   }
 }
 
@@ -172,15 +189,18 @@ void ForgetVisibleText() {
   Slots.clear();
   FreeSlots.clear();
   Owner.fill(0);
+  RowCells.fill(0);
 }
 
 void PixelPainted(int x, int y) {
+  if (RowCells[static_cast<size_t>(y)] == 0) return;
   if (const uint16_t owner = Owner[static_cast<size_t>(y * ScreenWidth + x)]; owner != 0) {
     TakeAway(owner);
   }
 }
 
 void RowPainted(int y, int x1, int x2) {
+  if (RowCells[static_cast<size_t>(y)] == 0) return;
   const uint16_t* row = &Owner[static_cast<size_t>(y * ScreenWidth)];
   for (int x = x1; x <= x2; ++x) {
     if (row[x] != 0) TakeAway(row[x]);
@@ -223,6 +243,6 @@ void ImagePut(int x, int y, int width, int height, const uint8_t* image) {
     cell.x += x - kept.x;
     cell.y += y - kept.y;
     cell.lineY += y - kept.y;
-    if (WhollyOnScreen(cell) && BoxPixels(cell) == keptCell.pixels) Record(cell);
+    if (WhollyOnScreen(cell) && ShowsPixels(cell, keptCell.pixels)) Record(cell);
   }
 }
