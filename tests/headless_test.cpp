@@ -117,6 +117,21 @@ TEST(Script, ATypeLineIsOneCommandHoldingEveryByteAfterTheBlank) {
   EXPECT_EQ(commands[2].typed, "");
 }
 
+TEST(Script, ATextLineNamesItsFileAsAShotLineDoes) {
+  const ScriptParse parse = ParseScript("text main # the main screen\nshot main\n");
+  ASSERT_TRUE(parse.error.empty()) << parse.error;
+  const std::vector<ScriptCommand>& commands = parse.script.commands;
+  ASSERT_EQ(commands.size(), 2u);
+  EXPECT_EQ(commands[0].kind, ScriptCommand::Kind::Text);
+  EXPECT_EQ(commands[0].name, "main");
+  EXPECT_EQ(commands[1].kind, ScriptCommand::Kind::Shot);
+  EXPECT_EQ(commands[1].name, "main");
+  const ScriptParse refused = ParseScript("key esc\ntext a/b\n");
+  EXPECT_EQ(refused.error,
+            "line 2: expected a text name of printable characters without '/', not 'a/b'");
+  EXPECT_TRUE(refused.script.commands.empty());
+}
+
 TEST_F(Headless, CommandsDueWithinADelayApplyAtTheirDueTimes) {
   Start("wait 30\nbuttons 1\nshot inside\nwait 100\nbuttons 0\nshot after\n");
   PutPixel(0, 0, 4);

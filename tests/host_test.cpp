@@ -78,6 +78,10 @@ TEST(HostRunner, BadScriptLinesEndWith2NamingTheLine) {
       {std::string("shot victim\0\n", 13), "line 1"},
       {"shot bell\x07\n", "line 1"},
       {"shot del\x7f\n", "line 1"},
+      {"text ../escape\n", "../escape"},
+      {"key esc\ntext\n", "line 2"},
+      {"text main extra\n", "extra"},
+      {"text tab\tname\n", "name"},
   };
   for (const auto& [script, named] : cases) {
     Scenario scenario;

@@ -11,6 +11,7 @@
 
 #include "machine/graphics.h"
 #include "machine/heap.h"
+#include "machine/visible_text.h"
 
 namespace {
 
@@ -374,6 +375,39 @@ TEST_F(KitTest, RestoringAnOuterRegionGivesBackTheInnerOnesToo) {
   SaveRegion(20, 20, 30, 30);
   RestoreRegion(0, 0, outer);
   EXPECT_EQ(HeapInUse(), heapBefore);
+}
+
+// The texts under a dialog come back when it closes, dialogs within dialogs too, and are kept
+// outside the heap: a region takes from it just what it took over a screen with no text.
+TEST_F(KitTest, RegionsPutBackBringBackTheirTextsAndTakeNoMoreHeap) {
+  const RegionCorners outer{100, 100, 400, 300};
+  const RegionCorners inner{150, 150, 350, 250};
+  const size_t heapBefore = HeapInUse();
+  RestoreRegion(outer, SaveRegion(outer));
+  DrawDesktop(2, 7, 1);
+  SetColor(15);
+  OutTextXY(10, 5, "qUiLLmArK");
+  SetColor(0);
+  DrawButton("File", 8, 18, 1, 1);
+  CenterText("under the dialogs", 200);
+  const std::string screen = VisibleText();
+  ASSERT_EQ(screen, "qUiLLmArK\nFile\nunder the dialogs\n");
+
+  const SavedRegion outerRegion = SaveRegion(outer);
+  const size_t heapOuter = HeapInUse();
+  EXPECT_EQ(heapOuter - heapBefore, (ImageSize(100, 100, 400, 300) + 7) / 8 * 8);
+  ShadowPanel(100, 100, 289, 189, 5, 0);
+  LabelField(120, 120, 200, 14, "Outer");
+  const SavedRegion innerRegion = SaveRegion(inner);
+  ShadowPanel(150, 150, 189, 89, 2, 0);
+  SetColor(14);
+  CenterText("Inner", 180);
+  EXPECT_EQ(VisibleText(), "qUiLLmArK\nFile\nOuter\nInner\n");
+  RestoreRegion(inner, innerRegion);
+  EXPECT_EQ(VisibleText(), "qUiLLmArK\nFile\nOuter\n");
+  RestoreRegion(outer, outerRegion);
+  EXPECT_EQ(HeapInUse(), heapBefore);
+  EXPECT_EQ(VisibleText(), screen);
 }
 
 TEST_F(KitTest, ARegionTooLargeForTheHeapEndsTheProgramWith203) {

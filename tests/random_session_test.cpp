@@ -1,8 +1,9 @@
 // Random sessions: seeded random keys, clicks, drags and typed texts drive the real program
 // headless over a start-up folder with files to list and count, reports to view and a printer
 // that writes to a file. However the session went, a row of Escapes brings back the main
-// screen, Alt+Q then ends the program with 0 (124 would be a hang), the sanitizers have
-// nothing to say, and nothing outside REPORT and the listing file has changed.
+// screen, its pixels and its words, Alt+Q then ends the program with 0 (124 would be a hang),
+// the sanitizers have nothing to say, and nothing outside REPORT and the listing file has
+// changed.
 //
 // A fixed set of seeds runs with the tests, some with a small saved-region arena, where 203
 // is a fair end too; QUILLMARK_SESSIONS=N runs N more seeds (from QUILLMARK_FIRST_SESSION,
@@ -63,7 +64,7 @@ class Session {
     std::string script = SkipSplash;
     for (int step = 0; step < Steps; ++step) script += Step();
     for (int i = 0; i < ClosingEscapes; ++i) script += "key esc\nwait 400\n";
-    return script + "shot end\nkey alt+q\n";
+    return script + "shot end\ntext end\nkey alt+q\n";
   }
 
  private:
@@ -169,6 +170,16 @@ std::string Changes(const std::map<std::string, std::string>& before,
   return changes;
 }
 
+// The screen's words but the path field's, which F2 may have changed.
+std::string WordsBesidePath(const std::string& words) {
+  std::istringstream rows(words);
+  std::string kept;
+  for (std::string row; std::getline(rows, row);) {
+    if (!row.starts_with("Path ")) kept += row + '\n';
+  }
+  return kept;
+}
+
 // The pixels of two shots that differ, outside the path field.
 int DifferentPixels(const Shot& a, const Shot& b) {
   int different = 0;
@@ -198,8 +209,9 @@ class SessionFolder {
       counts += "key alt+f\nwait 400\ntype " + std::string(name) +
                 "\nkey enter\nwait 400\nkey esc\nwait 300\n";
     }
-    made_ = scenario_.Run(counts + "shot main\nkey alt+q\n", Options());
+    made_ = scenario_.Run(counts + "shot main\ntext main\nkey alt+q\n", Options());
     main_ = scenario_.LoadShot("main");
+    mainWords_ = scenario_.ReadFile(".shots/main.txt");
   }
 
   std::vector<std::string> Options() const {
@@ -211,6 +223,7 @@ class SessionFolder {
   Scenario scenario_;
   RunResult made_;
   Shot main_;
+  std::string mainWords_;
 };
 
 // A seed, and the saved-region arena's size when a session runs with a small one.
@@ -247,6 +260,11 @@ void RunSession(const SessionCase& session) {
   const Shot end = scenario.LoadShot("end");
   ASSERT_FALSE(end.Empty()) << script;
   EXPECT_EQ(DifferentPixels(end, folder.main_), 0) << "the main screen is back\n" << script;
+  ASSERT_NE(WordsBesidePath(folder.mainWords_), "");
+  EXPECT_EQ(WordsBesidePath(scenario.ReadFile(".shots/end.txt")),
+            WordsBesidePath(folder.mainWords_))
+      << "the main screen's words are back\n"
+      << script;
 }
 
 class RandomSession : public ::testing::TestWithParam<SessionCase> {};

@@ -80,20 +80,27 @@ TEST(SdlKeys, AltEnterTogglesFullscreenAndGivesNoKeystroke) {
   EXPECT_FALSE(MapSdlKey(SDLK_f, KMOD_LALT).togglesFullscreen);
 }
 
-// Shift+Insert belongs to the window too: it pastes. Insert gives the program nothing.
-TEST(SdlKeys, ShiftInsertPastesAndInsertGivesNothing) {
+// Shift+Insert and Ctrl+Insert belong to the window too: they paste and copy. Insert gives
+// the program nothing.
+TEST(SdlKeys, ShiftInsertPastesCtrlInsertCopiesAndInsertGivesNothing) {
   struct InsertCase {
     uint16_t mod;
     bool pastes;
+    bool copies;
   };
   for (const InsertCase c :
-       {InsertCase{KMOD_LSHIFT, true}, InsertCase{KMOD_RSHIFT, true}, InsertCase{KMOD_NONE, false},
-        InsertCase{KMOD_LCTRL, false}, InsertCase{KMOD_LSHIFT | KMOD_LALT, false}}) {
+       {InsertCase{KMOD_LSHIFT, true, false}, InsertCase{KMOD_RSHIFT, true, false},
+        InsertCase{KMOD_LCTRL, false, true}, InsertCase{KMOD_RCTRL, false, true},
+        InsertCase{KMOD_NONE, false, false}, InsertCase{KMOD_LSHIFT | KMOD_LALT, false, false},
+        InsertCase{KMOD_LCTRL | KMOD_LSHIFT, false, false},
+        InsertCase{KMOD_LCTRL | KMOD_LALT, false, false}}) {
     const SdlKeyPress press = MapSdlKey(SDLK_INSERT, c.mod);
     EXPECT_EQ(press.pastes, c.pastes) << "Insert mod " << c.mod;
+    EXPECT_EQ(press.copies, c.copies) << "Insert mod " << c.mod;
     EXPECT_FALSE(press.keystroke.has_value()) << "Insert mod " << c.mod;
   }
   EXPECT_FALSE(MapSdlKey(SDLK_v, KMOD_LSHIFT).pastes);
+  EXPECT_FALSE(MapSdlKey(SDLK_c, KMOD_LCTRL).copies);
 }
 
 }  // namespace

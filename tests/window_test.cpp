@@ -969,6 +969,36 @@ TEST_F(WindowTest, ShiftInsertPastesTheClipboardIntoTheField) {
   }
 }
 
+// Ctrl+Insert copies the screen's words, as the headless text of the same screen holds them;
+// another program reads them from the window while it waits, on the main screen and in the
+// file-name dialog.
+TEST_F(WindowTest, CtrlInsertCopiesTheScreensWordsForAnotherProgram) {
+  const std::vector<Shot> shots = HeadlessShots(
+      std::string(SkipSplash) +
+          "shot main\ntext main\nkey alt+f\ntype NOTES.TXT\nwait 1000\nshot typed\ntext typed\n"
+          "key esc\nkey esc\n",
+      {"main", "typed"});
+  const std::vector<std::string> words{scenario_.ReadFile(".shots/main.txt"),
+                                       scenario_.ReadFile(".shots/typed.txt")};
+  ASSERT_NE(words[0].find("File List Report About Quit\n"), std::string::npos) << words[0];
+  ASSERT_NE(words[1].find("\nNOTES.TXT\n"), std::string::npos) << words[1];
+  auto session = StartAtMainScreen(shots[0], {"--scale", "1"});
+  ASSERT_TRUE(session);
+  const auto clipboard = [&session] {
+    return session->Output({"xclip", "-o", "-selection", "clipboard"});
+  };
+  session->Keys({"ctrl+Insert"});
+  EXPECT_EQ(clipboard(), words[0]);
+  session->Keys({"alt+f"});
+  std::this_thread::sleep_for(500ms);
+  session->Type("NOTES.TXT", 20);
+  EXPECT_TRUE(session->WaitUntilShows(shots[1])) << "the typed name";
+  EXPECT_EQ(clipboard(), words[0]) << "the clipboard is only what was copied";
+  session->Keys({"ctrl+Insert"});
+  EXPECT_EQ(clipboard(), words[1]);
+  EXPECT_TRUE(session->WaitUntilShows(shots[1])) << "the copy typed nothing";
+}
+
 // Whatever takes the window away from outside, the program says so in one line that names
 // the display, never with Xlib's report of the failed request, and ends with 1.
 TEST_F(WindowTest, ALostDisplayOrWindowEndsTheProgramWith1AndOneLineNamingIt) {

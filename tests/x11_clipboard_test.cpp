@@ -1,6 +1,7 @@
-// The window's paste from a real X server (an Xvfb of the suite's own), in this process: a
-// copy the window itself holds pastes with no wait on itself, small or large, and a holder
-// that stops answering, or never stops sending, ends the read within its time limits.
+// The window's paste and copy on a real X server (an Xvfb of the suite's own), in this
+// process: a copy the window itself holds pastes with no wait on itself, small or large, the
+// screen's words that Ctrl+Insert copies are read whole, and a holder that stops answering, or
+// never stops sending, ends the read within its time limits.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #if defined(__SANITIZE_ADDRESS__)
@@ -17,6 +18,7 @@
 #include "host/window/sdl_backend.h"
 #include "host/window/x11_selection.h"
 #include "machine/backend.h"
+#include "machine/graphics.h"
 #include "sdl_events.h"
 #include "x_server.h"
 
@@ -166,6 +168,36 @@ TEST_F(X11Clipboard, TheWindowsOwnCopyPastesWithNoWaitOnItself) {
     PushKey(SDLK_INSERT, KMOD_LSHIFT);
     EXPECT_EQ(KeysRead(), c.typed);
   }
+}
+
+// Ctrl+Insert types nothing: the screen's words, one line a row, become the clipboard, which
+// the window's own paste and a reader of its own then take from the window.
+TEST_F(X11Clipboard, CtrlInsertCopiesTheScreensWordsOneLineARow) {
+  ResetGraphicsState();
+  SetColor(15);
+  OutTextXY(40, 40, "NOTES.TXT");
+  OutTextXY(200, 42, "16");
+  OutTextXY(40, 60, "second row");
+  PushKey(SDLK_INSERT, KMOD_LCTRL);
+  EXPECT_EQ(KeysRead(), "");
+  std::string read;
+  EXPECT_EQ(ReadClipboard(
+                Server->Display().c_str(), [&read](std::string_view piece) { read += piece; },
+                [] { SDL_PumpEvents(); }),
+            ClipboardRead::Whole);
+  EXPECT_EQ(read, "NOTES.TXT 16\nsecond row\n");
+  PushKey(SDLK_INSERT, KMOD_LSHIFT);
+  EXPECT_EQ(KeysRead(), "NOTES.TXT 16");
+
+  // Taken from another program, which would never answer, the clipboard is the window's
+  // again from the copy on: a paste taken in with it pastes the copy.
+  const Holder other(Server->Display(), Holding::Silent);
+  ASSERT_TRUE(other.Holds());
+  ResetGraphicsState();
+  OutTextXY(40, 40, "LETTER.TXT");
+  PushKey(SDLK_INSERT, KMOD_LCTRL);
+  PushKey(SDLK_INSERT, KMOD_LSHIFT);
+  EXPECT_EQ(KeysRead(), "LETTER.TXT");
 }
 
 // Measured from outside on the real clock, with room for a shared machine: a read never ends

@@ -8,10 +8,28 @@
 #include "machine/keyboard.h"
 #include "machine/mouse.h"
 #include "machine/program_end.h"
+#include "machine/visible_text.h"
 
 namespace {
 
 constexpr uint64_t TimeoutMs = 60000;
+
+bool WriteVisibleText(std::FILE* out) {
+  const std::string text = VisibleText();
+  return std::fwrite(text.data(), 1, text.size(), out) == text.size();
+}
+
+// A shot's picture or a text's words, into the shots folder; a failure is said and the run
+// goes on.
+void WriteScreen(const ScriptCommand& command, const std::string& shotsDir) {
+  const bool shot = command.kind == ScriptCommand::Kind::Shot;
+  const std::string path = shotsDir + "/" + command.name + (shot ? ".png" : ".txt");
+  const ShotWriter writer = shot ? ShotWriterAtHand() : WriteVisibleText;
+  if (writer == nullptr || !WriteInPlace(path, writer)) {
+    std::fprintf(stderr, "quillmark: cannot write the %s %s\n", shot ? "shot" : "text",
+                 path.c_str());
+  }
+}
 
 }  // namespace
 
@@ -49,12 +67,9 @@ bool HeadlessBackend::ApplyNext() {
       typedNext_ = 0;
       break;
     case ScriptCommand::Kind::Shot:
+    case ScriptCommand::Kind::Text:
       if (KeystrokesWaiting() > 0) return false;
-      if (const ShotWriter writer = ShotWriterAtHand();
-          writer == nullptr || !WriteInPlace(shotsDir_ + "/" + command.name + ".png", writer)) {
-        std::fprintf(stderr, "quillmark: cannot write the shot %s/%s.png\n", shotsDir_.c_str(),
-                     command.name.c_str());
-      }
+      WriteScreen(command, shotsDir_);
       break;
     case ScriptCommand::Kind::Mouse:
       SetPointerPosition(command.x, command.y);

@@ -4,11 +4,11 @@
 // delay takes its length, drawing takes none. Before a check does its work every command
 // that is due applies, in order; a delay applies the commands that come due within it at
 // their due times; a key read on an empty buffer lets time pass until a keystroke arrives.
-// A shot holds back the commands after it until no keystroke is left in the buffer, and a
-// key, each byte of a type line among them, waits for room in the buffer. When the script is used
-// up and the program runs on for 60 s of program time, or a held-back command has waited that long
-// since the program last took a keystroke, the program ends with exit code 124. A stop signal ends
-// it with 0 at the next check.
+// A shot or a text holds back the commands after it until no keystroke is left in the buffer,
+// and a key, each byte of a type line among them, waits for room in the buffer. When the script
+// is used up and the program runs on for 60 s of program time, or a held-back command has waited
+// that long since the program last took a keystroke, the program ends with exit code 124. A stop
+// signal ends it with 0 at the next check.
 #pragma once
 
 #include <cstdio>

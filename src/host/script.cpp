@@ -30,9 +30,9 @@ std::optional<T> Number(std::string_view word, long long low, long long high) {
   return static_cast<T>(*value);
 }
 
-// A shot name becomes part of a host file name: a NUL would end it early, a "/" would lead
-// into another folder, and a control byte has no business in a file name.
-bool IsShotName(std::string_view name) {
+// A shot's or a text's name becomes part of a host file name: a NUL would end it early, a "/"
+// would lead into another folder, and a control byte has no business in a file name.
+bool IsFileName(std::string_view name) {
   if (name.empty() || name.front() == '.') return false;
   for (const char c : name) {
     if (IsAsciiControl(static_cast<unsigned char>(c)) || c == '/') return false;
@@ -126,11 +126,13 @@ ScriptParse ParseScript(std::string owned) {
       if (!waitMs) return fail("expected milliseconds, not", first);
       command.kind = ScriptCommand::Kind::Wait;
       command.waitMs = *waitMs;
-    } else if (verb == "shot") {
-      if (!IsShotName(first)) {
-        return fail("expected a shot name of printable characters without '/', not", first);
+    } else if (verb == "shot" || verb == "text") {
+      if (!IsFileName(first)) {
+        return fail(
+            "expected a " + std::string(verb) + " name of printable characters without '/', not",
+            first);
       }
-      command.kind = ScriptCommand::Kind::Shot;
+      command.kind = verb == "shot" ? ScriptCommand::Kind::Shot : ScriptCommand::Kind::Text;
       command.name = std::string(first);
     } else {
       return fail("unknown command", verb);

@@ -13,7 +13,7 @@
 #include "machine/keyboard.h"
 
 struct ScriptCommand {
-  enum class Kind { Key, Type, Mouse, Buttons, Wait, Shot };
+  enum class Kind { Key, Type, Mouse, Buttons, Wait, Shot, Text };
   Kind kind = Kind::Key;
   Keystroke key;           // Key
   std::string_view typed;  // Type: every byte after the blank behind the verb, in the text
@@ -21,7 +21,7 @@ struct ScriptCommand {
   int y = 0;               // Mouse
   uint16_t buttons = 0;    // Buttons
   uint32_t waitMs = 0;     // Wait
-  std::string name;        // Shot
+  std::string name;        // Shot, Text: the file's name without its .png or .txt
   int line = 0;            // where it stands in the script
 };
 

@@ -8,6 +8,7 @@
 
 #include "machine/backend.h"
 #include "machine/fonts.h"
+#include "machine/visible_text.h"
 
 namespace {
 
@@ -31,7 +32,9 @@ bool OnScreen(int x, int y) {
 }
 
 void Plot(int x, int y, uint8_t colour) {
-  if (OnScreen(x, y)) Pixels[y * ScreenWidth + x] = colour;
+  if (!OnScreen(x, y)) return;
+  PixelPainted(x, y);
+  Pixels[y * ScreenWidth + x] = colour;
 }
 
 // One row of a fill. The pattern lies on the screen's own 8x8 grid, so that neighbouring
@@ -40,6 +43,8 @@ void FillRow(int y, int x1, int x2) {
   if (y < 0 || y >= ScreenHeight) return;
   x1 = std::max(x1, 0);
   x2 = std::min(x2, ScreenWidth - 1);
+  if (x1 > x2) return;
+  RowPainted(y, x1, x2);
   const uint8_t rowBits = FillRows[y % 8];
   uint8_t* row = &Pixels[y * ScreenWidth];
   for (int x = x1; x <= x2; ++x) row[x] = (rowBits & (0x80 >> (x % 8))) != 0 ? FillColour : 0;
@@ -91,6 +96,15 @@ void DrawStrokedText(int x, int y, std::string_view text) {
       penY = toY;
     }
     x += glyph.advance;
+  }
+}
+
+void DrawText(int x, int y, std::string_view text) {
+  ++Generation;
+  if (Font == DefaultFont) {
+    DrawBitmapText(x, y, text);
+  } else {
+    DrawStrokedText(x, y, text);
   }
 }
 
@@ -270,12 +284,12 @@ void PieSlice(int x, int y, int startAngle, int endAngle, int radius) {
 }
 
 void OutTextXY(int x, int y, std::string_view text) {
-  ++Generation;
-  if (Font == DefaultFont) {
-    DrawBitmapText(x, y, text);
-  } else {
-    DrawStrokedText(x, y, text);
-  }
+  DrawText(x, y, text);
+  TextDrawn(x, y, text, Font, Colour);
+}
+
+void OutMarkXY(int x, int y, std::string_view text) {
+  DrawText(x, y, text);
 }
 
 uint32_t ImageSize(int x1, int y1, int x2, int y2) {
@@ -292,6 +306,7 @@ void GetImage(int x1, int y1, int x2, int y2, uint8_t* image) {
   for (int r = 0; r < height; ++r) {
     for (int c = 0; c < width; ++c) *out++ = GetPixel(x1 + c, y1 + r);
   }
+  ImageTaken(x1, y1, width, height, image, ImageSize(x1, y1, x2, y2));
 }
 
 void PutImage(int x, int y, const uint8_t* image, int16_t op) {
@@ -305,9 +320,11 @@ void PutImage(int x, int y, const uint8_t* image, int16_t op) {
   const int lastCol = std::min(width, ScreenWidth - x);
   if (firstCol >= lastCol) return;
   for (int r = std::max(0, -y); r < std::min(height, ScreenHeight - y); ++r) {
+    RowPainted(y + r, x + firstCol, x + lastCol - 1);
     std::copy(rows + r * width + firstCol, rows + r * width + lastCol,
               &Pixels[(y + r) * ScreenWidth + x + firstCol]);
   }
+  ImagePut(x, y, width, height, image);
 }
 
 const uint8_t* FramebufferPixels() {
@@ -320,6 +337,7 @@ uint32_t FramebufferGeneration() {
 void ResetGraphicsState() {
   ++Generation;
   Pixels.fill(0);
+  ForgetVisibleText();
   Colour = MaxColour;
   FillRows = SolidRows;
   FillColour = MaxColour;

@@ -75,8 +75,12 @@ void Line(int x1, int y1, int x2, int y2);
 // colour. The program draws full slices only (0 to 360 degrees); other angles draw the
 // same full disc.
 void PieSlice(int x, int y, int startAngle, int endAngle, int radius);
-// The text in the current font and colour with its top-left corner at (x, y).
+// The text in the current font and colour with its top-left corner at (x, y). Its printable
+// characters are the screen's words (machine/visible_text.h).
 void OutTextXY(int x, int y, std::string_view text);
+// Draws as OutTextXY does, for a mark that is no word on the screen (the entry field's
+// cursor): it paints over the words under it, and is never read as one.
+void OutMarkXY(int x, int y, std::string_view text);
 
 // Images in our own format: a 16-bit width and height, then one byte per pixel.
 uint32_t ImageSize(int x1, int y1, int x2, int y2);

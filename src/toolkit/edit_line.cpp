@@ -28,10 +28,10 @@ void BlinkUntilKey(int x, int y) {
   bool waiting = false;
   while (!waiting) {
     SetColor(InkColour);
-    OutTextXY(x, y, CursorText);
+    OutMarkXY(x, y, CursorText);
     if (!KeyPressed()) Delay(CursorShownMs);
     SetColor(FieldColour);
-    OutTextXY(x, y, CursorText);
+    OutMarkXY(x, y, CursorText);
     if (!KeyPressed()) Delay(CursorHiddenMs);
     waiting = KeyPressed();
   }

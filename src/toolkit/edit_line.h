@@ -1,5 +1,6 @@
 // The one text entry of the program: a line read from the keyboard into a light grey field
-// the caller has drawn, with a blinking underscore cursor in the next free cell.
+// the caller has drawn, with a blinking underscore cursor in the next free cell. The cursor is
+// a mark (OutMarkXY), no word of the screen's texts, so that its blinking changes none.
 //
 // Characters are echoed in black in the current font (callers leave the 8x8 font, so a cell
 // is 8 pixels wide); mode 1 echoes one "*" per character. Enter, Tab and Escape end the input

@@ -21,9 +21,10 @@ int LineCount(std::string_view text) {
   return lines;
 }
 
-// A shot name becomes a file name in the shots folder: no byte 0 to end it early, no
-// control byte, no '/' to lead elsewhere, not hidden. Bytes above 127 may spell a host name.
-bool SafeShotName(std::string_view name) {
+// A shot's or a text's name becomes a file name in the shots folder: no byte 0 to end it
+// early, no control byte, no '/' to lead elsewhere, not hidden. Bytes above 127 may spell a
+// host name.
+bool SafeFileName(std::string_view name) {
   if (name.empty() || name.front() == '.') return false;
   for (const char c : name) {
     const auto byte = static_cast<unsigned char>(c);
@@ -55,6 +56,8 @@ std::string PlainForm(const ScriptCommand& command) {
       return "wait " + std::to_string(command.waitMs);
     case ScriptCommand::Kind::Shot:
       return "shot " + command.name;
+    case ScriptCommand::Kind::Text:
+      return "text " + command.name;
   }
   return {};
 }
@@ -107,9 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     previousLine = command.line;
     Require(command.key.ch == 0 || command.key.scan == 0,
             "a keystroke is a character or an extended key");
-    if (command.kind == ScriptCommand::Kind::Shot) {
-      Require(SafeShotName(command.name),
-              "a shot name is a plain file name: " + Escaped(command.name));
+    if (command.kind == ScriptCommand::Kind::Shot || command.kind == ScriptCommand::Kind::Text) {
+      Require(SafeFileName(command.name),
+              "a shot's or a text's name is a plain file name: " + Escaped(command.name));
     }
     if (command.kind == ScriptCommand::Kind::Type) {
       const auto* const textBegin = parse.script.text->data();

@@ -15,6 +15,7 @@
 #include "machine/graphics.h"
 #include "machine/keyboard.h"
 #include "machine/mouse.h"
+#include "machine/visible_text.h"
 
 // The page's side, in web_library.js.
 extern "C" {
@@ -27,6 +28,8 @@ void quillmark_wait(int timeoutMs);
 void quillmark_tone(int toneHz);
 // toneHz for beepMs, then whatever the program sounds, without holding the program up.
 void quillmark_beep(int toneHz, int beepMs);
+// The screen's words, each row ended by a line feed, whenever they have changed.
+void quillmark_screen_text(const char* text);
 }
 
 namespace {
@@ -57,12 +60,15 @@ class WebBackend : public ScreenBackend {
   // Input reaches the program only while it yields to the browser.
   bool WaitForInput(uint32_t waitMs) override;
   void PresentIfChanged() override;
+  void TellScreenText();
 
   double startMs_ = 0;
   ShownPicture shown_;
   std::vector<uint32_t> rgba_ = std::vector<uint32_t>(size_t{ScreenWidth} * ScreenHeight);
   bool overPicture_ = false;  // the page's pointer
   bool arrived_ = false;      // input came since it was last taken in
+  std::string toldText_;      // the words the page was last given
+  uint32_t toldGeneration_ = 0;
 };
 
 // The page reaches the backend through the program's exports, which run while it sleeps.
@@ -115,6 +121,18 @@ void WebBackend::PresentIfChanged() {
   if (!shown_.Stale(pointer)) return;
   shown_.Compose(rgba_, RgbaColours, pointer);
   quillmark_present(rgba_.data());
+  TellScreenText();
+}
+
+// Only words that changed reach the page: a cursor's blink or the pointer's move changes
+// none, and the page's screen reader reads a change it is given.
+void WebBackend::TellScreenText() {
+  if (FramebufferGeneration() == toldGeneration_) return;
+  toldGeneration_ = FramebufferGeneration();
+  std::string text = VisibleText();
+  if (text == toldText_) return;
+  toldText_ = std::move(text);
+  quillmark_screen_text(toldText_.c_str());
 }
 
 bool WebBackend::WaitForInput(uint32_t waitMs) {

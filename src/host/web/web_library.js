@@ -1,6 +1,6 @@
 // The page's side of the web backend (web_backend.cpp), linked as a --js-library. The page
 // itself (page.html) gives Module.quillmarkPage: present(rgba), tone(hz), beep(hz, ms),
-// asleep().
+// asleep(), screenText(text).
 //
 // quillmark_wait is asynchronous: emscripten's Asyncify puts the program's stack aside
 // while it sleeps and takes it up again when wakeUp is called. It must be named in
@@ -30,5 +30,8 @@ mergeInto(LibraryManager.library, {
   },
   quillmark_beep: function(toneHz, beepMs) {
     Module.quillmarkPage.beep(toneHz, beepMs);
+  },
+  quillmark_screen_text: function(text) {
+    Module.quillmarkPage.screenText(UTF8ToString(text));
   },
 });

@@ -27,6 +27,7 @@
 #include "machine/mouse.h"
 #include "machine/palette.h"
 #include "machine/program_end.h"
+#include "machine/visible_text.h"
 
 namespace {
 
@@ -56,6 +57,7 @@ class SdlBackend : public ScreenBackend {
   void HandleKeyDown(const SDL_KeyboardEvent& key);
   void HandleText(const char* text);
   void Paste();
+  void Copy();
   void HandleDrop(const char* hostPath);
   void HandlePointer(int windowX, int windowY, uint16_t buttons);
   bool WaitForInput(uint32_t waitMs) override;
@@ -198,6 +200,7 @@ void SdlBackend::HandleKeyDown(const SDL_KeyboardEvent& key) {
     return;
   }
   if (press.pastes) Paste();
+  if (press.copies) Copy();
   if (press.keystroke) QueueKeystroke(*press.keystroke);
 }
 
@@ -214,6 +217,16 @@ void SdlBackend::Paste() {
   char* clipboard = SDL_GetClipboardText();
   if (clipboard != nullptr) QueueText(PastedText(clipboard));
   SDL_free(clipboard);
+}
+
+// SDL holds the copy and answers for it from the window's own connection, whenever the window
+// takes in its events: the program polls often enough for another program's paste, and the
+// window's own paste lets SDL answer while it waits (Paste). SDL's claim of the clipboard waits
+// in its connection's buffer until SDL next talks to the X server, so the copy sends it at once:
+// a paste just after, the window's own among them, finds the window holding the clipboard.
+void SdlBackend::Copy() {
+  SDL_SetClipboardText(VisibleText().c_str());
+  SDL_PumpEvents();
 }
 
 // Of several files dropped at once only the first types its path: the next would run on

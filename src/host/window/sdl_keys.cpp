@@ -43,7 +43,9 @@ SdlKeyPress MapSdlKey(SDL_Keycode sym, uint16_t mod) {
   if (alt && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER)) {
     press.togglesFullscreen = true;
   } else if (sym == SDLK_INSERT) {
-    press.pastes = (mod & KMOD_SHIFT) != 0 && !alt && !ctrl;
+    const bool shift = (mod & KMOD_SHIFT) != 0;
+    press.pastes = shift && !alt && !ctrl;
+    press.copies = ctrl && !shift && !alt;
   } else if (sym >= SDLK_F1 && sym <= SDLK_F10) {
     const int n = static_cast<int>(sym - SDLK_F1) + 1;
     press.keystroke = alt ? AltFunctionKey(n) : FunctionKey(n);

@@ -16,6 +16,8 @@ struct SdlKeyPress {
   bool togglesFullscreen = false;
   // So is Shift+Insert: it types the clipboard's text. Insert alone is no key of the program.
   bool pastes = false;
+  // And Ctrl+Insert, Shift+Insert's pair: it copies the screen's words to the clipboard.
+  bool copies = false;
 };
 
 // AltGr (the mode modifier) is no Alt: its characters arrive as text.
