@@ -467,6 +467,28 @@ TEST_F(WindowTest, MuteKeepsTheSpeakerSilent) {
   }
 }
 
+// The names of a process's threads, seen from outside it.
+std::vector<std::string> ThreadNames(pid_t pid) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& task :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+    std::string name = ReadAll(task.path() / "comm");
+    while (!name.empty() && name.back() == '\n') name.pop_back();
+    names.push_back(name);
+  }
+  return names;
+}
+
+// The window runs on the program's one thread: no GL rasteriser's threads draw its picture.
+TEST_F(WindowTest, NoThreadButTheProgramsOwnDrawsThePicture) {
+  const Shot main = HeadlessShots(std::string(SkipSplash) + "shot main\n", {"main"})[0];
+  auto session = StartAtMainScreen(main, {"--scale", "1"});
+  ASSERT_TRUE(session);
+  const std::vector<std::string> threads = ThreadNames(session->Pid());
+  EXPECT_EQ(threads.size(), 1u) << "on the main screen: " << testing::PrintToString(threads);
+}
+
 // The program's timed waits on the real clock, measured from outside the program: what the window
 // shows, read from the X server as fast as it answers, the end of the process, and the
 // sound that SDL's disk audio driver writes in real time. Nothing is pressed while a time
