@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The window idling, side by side on three screens (the main screen, the report viewer and a
 # listing of all files), each under an X server of its own: the share of one core that each
-# uses over MEASURE_S seconds, for RUNS runs, then the medians, each also as a "result" line
+# uses over MEASURE_S seconds and, on the main screen at the end of it, the resident memory and
+# the threads of the process, for RUNS runs, then the medians, each also as a "result" line
 # for bench/run.
 # usage: bench/idle_cpu.sh [path/to/quillmark]   (needs xvfb and xdotool)
 set -euo pipefail
@@ -14,8 +15,11 @@ exe=$(realpath "$exe")
 runs=${RUNS:-5}
 measure=${MEASURE_S:-20}
 screens=(main viewer listing)
-# The most each screen may cost, in per cent of one core.
+# The most each screen may cost, in per cent of one core; the most the main screen may hold,
+# in MB (10^6 bytes) resident, and in threads.
 most=1.00
+most_mb=40
+most_threads=4
 hz=$(getconf CLK_TCK)
 work=$(mktemp -d)
 pids=()
@@ -37,8 +41,12 @@ keys_for() {
 }
 
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+# A field of the process's status, without its unit.
+status_field() { awk -v f="$2:" '$1 == f { print $2 }' "/proc/$1/status"; }
 
 declare -A figures
+resident=""
+threaded=""
 for run in $(seq "$runs"); do
   declare -A prog=() display=() server=()
   for screen in "${screens[@]}"; do
@@ -76,6 +84,12 @@ for run in $(seq "$runs"); do
     figures[$screen]+="$figure "
     line+=" $screen $figure%"
   done
+  main=${prog[main]}
+  mb=$(awk -v kib="$(status_field "$main" VmRSS)" 'BEGIN { printf "%.1f", kib * 1024 / 1e6 }')
+  threads=$(status_field "$main" Threads)
+  resident+="$mb "
+  threaded+="$threads "
+  line+=" (main screen $mb MB resident, $threads threads)"
   echo "$line"
   for screen in "${screens[@]}"; do
     kill "${prog[$screen]}" "${server[$screen]}" 2>/dev/null || true
@@ -84,15 +98,23 @@ for run in $(seq "$runs"); do
 done
 
 median() { tr ' ' '\n' | grep . | sort -g | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
-declare -A named=([main]="main screen" [viewer]="report viewer" [listing]="listing")
 missed=0
+# A median against the most it may be, as a "result" line for bench/run's table.
+held() {
+  local verdict
+  verdict=$(awk -v f="$2" -v most="$3" 'BEGIN { print (f <= most ? "met" : "MISSED") }')
+  [ "$verdict" = met ] || missed=1
+  printf 'result\tidle: %s\t<= %s\t%s\t%s\n' "$1" "$3" "$2" "$verdict"
+}
+declare -A named=([main]="main screen" [viewer]="report viewer" [listing]="listing")
 for screen in "${screens[@]}"; do
   figure=$(echo "${figures[$screen]}" | median)
   echo "idle in the $screen: median $figure% of one core over $measure s, $runs runs"
-  # One line a target for bench/run's table.
-  verdict=$(awk -v f="$figure" -v most="$most" 'BEGIN { print (f <= most ? "met" : "MISSED") }')
-  [ "$verdict" = met ] || missed=1
-  printf 'result\tidle: %s, %% of one core\t<= %s\t%s\t%s\n' "${named[$screen]}" "$most" \
-    "$figure" "$verdict"
+  held "${named[$screen]}, % of one core" "$figure" "$most"
 done
+mb=$(echo "$resident" | median)
+threads=$(echo "$threaded" | median)
+echo "the main screen holds: median $mb MB resident, $threads threads, $runs runs"
+held "main screen, MB resident" "$mb" "$most_mb"
+held "main screen, threads" "$threads" "$most_threads"
 exit "$missed"

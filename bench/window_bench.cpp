@@ -222,8 +222,10 @@ int Latency(const std::string& exe, int runs) {
     return 1;
   }
   const std::string mainScreen = Snapshot(*window, {0, 0, 640, 480});
+  // The key and the click open the List's field, whose cursor blinks: 250 ms shown, 300 ms
+  // erased, so that the field is never still for longer than that.
   const auto backToMain = [&]() {
-    WaitForStill(*window, {0, 0, 640, 480}, 300);
+    WaitForStill(*window, {0, 0, 640, 480}, 200);
     Tap(XK_Escape);
     const auto deadline = SteadyClock::now() + 5s;
     while (Snapshot(*window, {0, 0, 640, 480}) != mainScreen && SteadyClock::now() < deadline) {

@@ -424,10 +424,16 @@ TEST_F(WindowTest, AScaleLargerThanTheDisplayIsLoweredToTheLargestThatFits) {
   }
 }
 
-// From the main screen: a path that does not exist, whose panel beeps for 300 ms, then Alt+Q.
-void BeepAndQuit(WindowSession& session, const Shot& main) {
+// From the main screen: a path that does not exist, whose panel beeps for 300 ms, long over
+// when this returns.
+void Beep(const WindowSession& session) {
   session.Keys({"F2", "z", "z", "Return"});
   std::this_thread::sleep_for(1s);
+}
+
+// A beep, then back to the main screen and Alt+Q.
+void BeepAndQuit(WindowSession& session, const Shot& main) {
+  Beep(session);
   session.Keys({"Escape"});
   EXPECT_TRUE(session.WaitUntilShows(main));
   session.Keys({"alt+q"});
@@ -465,6 +471,36 @@ TEST_F(WindowTest, MuteKeepsTheSpeakerSilent) {
       EXPECT_GT(sounding, 2000u);
     }
   }
+}
+
+// The names of a process's threads, seen from outside it.
+std::vector<std::string> ThreadNames(pid_t pid) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& task :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+    std::string name = ReadAll(task.path() / "comm");
+    while (!name.empty() && name.back() == '\n') name.pop_back();
+    names.push_back(name);
+  }
+  return names;
+}
+
+// The window runs on the program's one thread: no GL rasteriser's threads draw its picture,
+// and the audio layers' threads live only while a tone sounds, here on SDL's disk audio driver
+// as on a working device.
+TEST_F(WindowTest, NoThreadButTheProgramsOwnRunsWhileNoToneSounds) {
+  const Shot main = HeadlessShots(std::string(SkipSplash) + "shot main\n", {"main"})[0];
+  const std::string audio = scenario_.Dir() + "/tone.raw";
+  auto session = StartAtMainScreen(main, {"--scale", "1"},
+                                   {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + audio});
+  ASSERT_TRUE(session);
+  std::vector<std::string> threads = ThreadNames(session->Pid());
+  EXPECT_EQ(threads.size(), 1u) << "on the main screen: " << testing::PrintToString(threads);
+  Beep(*session);
+  EXPECT_GT(SoundingSamples(ReadAll(audio)), 2000u) << "the beep sounded";
+  threads = ThreadNames(session->Pid());
+  EXPECT_EQ(threads.size(), 1u) << "after the beep: " << testing::PrintToString(threads);
 }
 
 // The program's timed waits on the real clock, measured from outside the program: what the window

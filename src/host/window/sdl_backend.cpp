@@ -38,8 +38,11 @@ constexpr uint32_t StopCheckMs = 100;
 // The sizes of the window's icon; a window manager picks the one that suits it.
 constexpr std::array<int, 3> WindowIconSizes{16, 32, 48};
 
-constexpr PixelColours ArgbColours = PackedColours(
-    [](const Rgb& c) { return 0xFF000000u | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b; });
+// The picture's pixels are in the format of a usual X visual's window surface, so that the
+// scaled copy onto it converts nothing; another format SDL converts as it copies.
+constexpr SDL_PixelFormatEnum PictureFormat = SDL_PIXELFORMAT_XRGB8888;
+constexpr PixelColours PictureColours =
+    PackedColours([](const Rgb& c) { return (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b; });
 
 class SdlBackend : public ScreenBackend {
  public:
@@ -63,19 +66,17 @@ class SdlBackend : public ScreenBackend {
   bool WaitForInput(uint32_t waitMs) override;
   // Takes in every event waiting, or waits up to waitMs for the first; true if any came.
   bool Pump(uint32_t waitMs);
-  SDL_Rect OutputPicture() const;
   void PresentIfChanged() override;
   void SetIcon();
   void SetFullscreen(bool on);
 
   WindowOptions options_;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
+  SDL_Surface* picture_ = nullptr;  // over pixels_
   bool fullscreen_ = false;
   SDL_Rect windowed_{};  // the window's place before a fullscreen of its own
   WindowSpeaker speaker_;
-  std::vector<uint32_t> argb_ = std::vector<uint32_t>(size_t{ScreenWidth} * ScreenHeight);
+  std::vector<uint32_t> pixels_ = std::vector<uint32_t>(size_t{ScreenWidth} * ScreenHeight);
   uint64_t startMs_ = 0;
   ShownPicture shown_;
   bool dropText_ = false;       // the text event after an Alt or Ctrl key
@@ -120,16 +121,18 @@ bool SdlBackend::OpenDisplay() {
                    options_.scale, usable.w, usable.h, scale);
     }
   }
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  // The picture is copied onto the window's own surface, scaled by whole numbers: SDL would
+  // otherwise back that surface with a GL texture, whose software rasteriser alone, where
+  // there is no GPU, runs a thread for each core and holds some 90 MB.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   window_ = SDL_CreateWindow("qUiLLmArK", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              ScreenWidth * scale, ScreenHeight * scale,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
-  if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (renderer_ != nullptr) {
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 ScreenWidth, ScreenHeight);
+  if (window_ != nullptr && SDL_GetWindowSurface(window_) != nullptr) {
+    picture_ = SDL_CreateRGBSurfaceWithFormatFrom(pixels_.data(), ScreenWidth, ScreenHeight, 32,
+                                                  ScreenWidth * 4, PictureFormat);
   }
-  if (texture_ == nullptr) {
+  if (picture_ == nullptr) {
     std::fprintf(stderr, "quillmark: the graphics cannot start: %s\n", SDL_GetError());
     CloseDisplay();
     return false;
@@ -182,13 +185,11 @@ void SdlBackend::SetFullscreen(bool on) {
 void SdlBackend::CloseDisplay() {
   speaker_.Quiet();
   if (!DisplayLost()) {
-    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    if (picture_ != nullptr) SDL_FreeSurface(picture_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     if (window_ != nullptr) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
-  texture_ = nullptr;
-  renderer_ = nullptr;
+  picture_ = nullptr;
   window_ = nullptr;
 }
 
@@ -249,21 +250,13 @@ void SdlBackend::HandleText(const char* text) {
   QueueTypedText(text);
 }
 
-SDL_Rect SdlBackend::OutputPicture() const {
-  int w = ScreenWidth;
-  int h = ScreenHeight;
-  SDL_GetRendererOutputSize(renderer_, &w, &h);
-  const PixelRect picture = PlacePicture({w, h});
-  return SDL_Rect{picture.x, picture.y, picture.w, picture.h};
-}
-
 void SdlBackend::HandlePointer(int windowX, int windowY, uint16_t buttons) {
   int windowW = 1;
   int windowH = 1;
   SDL_GetWindowSize(window_, &windowW, &windowH);
   int outputW = windowW;
   int outputH = windowH;
-  SDL_GetRendererOutputSize(renderer_, &outputW, &outputH);
+  SDL_GetWindowSizeInPixels(window_, &outputW, &outputH);
   const PicturePoint at = PointOnPicture(windowX, windowY, {windowW, windowH}, {outputW, outputH});
   if (at.over != overPicture_) {
     overPicture_ = at.over;
@@ -349,17 +342,20 @@ bool SdlBackend::Pump(uint32_t waitMs) {
   return any;
 }
 
+// The window's surface is asked for anew each time, since a resize replaces it; while the
+// window has none, nothing is composed and the next present tries again.
 void SdlBackend::PresentIfChanged() {
-  if (renderer_ == nullptr) return;
+  if (picture_ == nullptr) return;
   const bool pointer = PointerVisible() && overPicture_;
   if (!shown_.Stale(pointer)) return;
-  shown_.Compose(argb_, ArgbColours, pointer);
-  const SDL_Rect picture = OutputPicture();
-  SDL_UpdateTexture(texture_, nullptr, argb_.data(), ScreenWidth * 4);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
-  SDL_RenderPresent(renderer_);
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr) return;
+  shown_.Compose(pixels_, PictureColours, pointer);
+  const PixelRect place = PlacePicture({surface->w, surface->h});
+  SDL_Rect picture{place.x, place.y, place.w, place.h};
+  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  SDL_BlitScaled(picture_, nullptr, surface, &picture);
+  SDL_UpdateWindowSurface(window_);
 }
 
 }  // namespace

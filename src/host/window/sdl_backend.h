@@ -6,10 +6,11 @@
 // with one line on standard error saying so.
 //
 // The picture is shown whole, scaled by the largest whole number that fits the window (kept
-// in proportion where not even 1 fits) and centred on black; pointer positions are mapped
-// back onto it. Alt+Enter toggles fullscreen, also on an X server without a window manager.
-// The pointer is drawn only while the host's pointer is over the picture. The window's icon
-// is the program's (host/screen/app_icon.h) at 16, 32 and 48 pixels.
+// in proportion where not even 1 fits) and centred on black, copied onto the window's own
+// surface with no GL; pointer positions are mapped back onto it. Alt+Enter toggles
+// fullscreen, also on an X server without a window manager. The pointer is drawn only while
+// the host's pointer is over the picture. The window's icon is the program's
+// (host/screen/app_icon.h) at 16, 32 and 48 pixels.
 //
 // Keystrokes wait in the keyboard's queue for room in the BIOS buffer, so that none typed
 // faster than the program reads is lost or reordered. Shift+Insert types the clipboard's

@@ -36,9 +36,11 @@ class StderrMuted {
 }  // namespace
 
 void WindowSpeaker::Open() {
-  tried_ = true;
   const StderrMuted muted;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    unavailable_ = true;
+    return;
+  }
   SDL_AudioSpec want{};
   want.freq = AudioRate;
   want.format = AUDIO_S16SYS;
@@ -47,20 +49,31 @@ void WindowSpeaker::Open() {
   want.callback = &WindowSpeaker::Fill;
   want.userdata = this;
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+  if (device_ == 0) {
+    // Not tried again: a machine without a sound card would pay for the audio layers' start
+    // and end at every tone.
+    unavailable_ = true;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
 }
 
 void WindowSpeaker::Tone(uint16_t toneHz) {
   if (mute_) return;
-  if (!tried_) Open();
+  if (device_ == 0 && !unavailable_) Open();
   toneHz_.store(toneHz);
   if (device_ != 0) SDL_PauseAudioDevice(device_, 0);
 }
 
-// The device is paused, never closed: closing the audio subsystem joins threads that sleep in
-// long steps, which would hold the program's end back. A paused device calls back no more.
+// A paused device would go on filling its buffers with silence, and the audio layers keep
+// threads of their own (a search for new devices, a sound server's connection): all of it
+// closes, which takes a buffer's length or two, once the tone has ended.
 void WindowSpeaker::Quiet() {
   toneHz_.store(0);
-  if (device_ != 0) SDL_PauseAudioDevice(device_, 1);
+  if (device_ == 0) return;
+  const StderrMuted muted;
+  SDL_CloseAudioDevice(device_);
+  device_ = 0;
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void WindowSpeaker::Beep(uint16_t toneHz, uint32_t beepMs) {

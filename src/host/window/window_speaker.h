@@ -1,8 +1,8 @@
 // The window's speaker: the PC speaker's square wave through SDL's audio.
 //
-// The audio device is opened at the first tone, and never when muted; without one the speaker
-// stays silent and writes nothing to standard error. The device runs only while a tone
-// sounds, so that a silent program wakes no audio thread.
+// The audio device is opened at each tone and closed when it ends, never opened when muted;
+// without one the speaker stays silent and writes nothing to standard error. No audio thread
+// runs, or waits, while no tone sounds.
 #pragma once
 
 #include <SDL.h>
@@ -26,7 +26,7 @@ class WindowSpeaker {
   static void Fill(void* self, Uint8* stream, int length);
 
   bool mute_;
-  bool tried_ = false;
+  bool unavailable_ = false;  // a device would not open, and none is tried again
   SDL_AudioDeviceID device_ = 0;
   std::atomic<uint16_t> toneHz_{0};  // read by the device's callback
   uint32_t phase_ = 0;
